@@ -1,0 +1,2 @@
+// Temporary entry until the frame lands.
+int WinMainEntry() { return 0; }

@@ -1,0 +1,19 @@
+// Small value types the program passes around in place of the system's own.
+#pragma once
+#include <cstdint>
+
+struct PlatWindow;            // the one main window (opaque)
+using HWND = PlatWindow*;
+using HINSTANCE = void*;
+
+struct RECT {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+};
+
+struct POINT {
+  int32_t x = 0;
+  int32_t y = 0;
+};

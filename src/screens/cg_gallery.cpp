@@ -1,0 +1,6 @@
+#include "screens/cg_gallery.h"
+
+CCgGallery::CCgGallery() {}
+CCgGallery::~CCgGallery() {}
+
+bool CCgGallery::RunFrame(HWND) { return true; }

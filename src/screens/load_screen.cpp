@@ -1,0 +1,6 @@
+#include "screens/load_screen.h"
+
+CLoadScreen::CLoadScreen() {}
+CLoadScreen::~CLoadScreen() {}
+
+bool CLoadScreen::RunFrame(HWND) { return true; }

@@ -1,0 +1,6 @@
+#include "screens/logo_screen.h"
+
+CLogoScreen::CLogoScreen() {}
+CLogoScreen::~CLogoScreen() {}
+
+bool CLogoScreen::RunFrame(HWND) { return true; }

@@ -1,0 +1,6 @@
+#include "screens/save_screen.h"
+
+CSaveScreen::CSaveScreen() {}
+CSaveScreen::~CSaveScreen() {}
+
+bool CSaveScreen::RunFrame(HWND) { return true; }

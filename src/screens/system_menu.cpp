@@ -1,0 +1,6 @@
+#include "screens/system_menu.h"
+
+CSystemMenu::CSystemMenu() {}
+CSystemMenu::~CSystemMenu() {}
+
+bool CSystemMenu::RunFrame(HWND) { return true; }

@@ -1,0 +1,6 @@
+#include "screens/title_screen.h"
+
+CTitleScreen::CTitleScreen() {}
+CTitleScreen::~CTitleScreen() {}
+
+bool CTitleScreen::RunFrame(HWND) { return true; }

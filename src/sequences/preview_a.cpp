@@ -1,0 +1,6 @@
+#include "sequences/preview_a.h"
+
+CPreviewA::CPreviewA() {}
+CPreviewA::~CPreviewA() {}
+
+bool CPreviewA::RunFrame(HWND) { return true; }

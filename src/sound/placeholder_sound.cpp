@@ -1,0 +1,1 @@
+// Subsystem placeholder; replaced as the subsystem grows.
