@@ -1,0 +1,1 @@
+// Placeholder so the tool library is never empty.
