@@ -46,3 +46,8 @@ extern CApp* g_app;
 
 // Rows of the backlog in use at most.
 constexpr int kBacklogMax = 250;
+
+// The sleep at the end of a frame, in ms: none in the modes that animate or
+// run script commands, 1 in the movies, 8 elsewhere; the message modes skip
+// it while Ctrl is held or skip mode meets a text already read.
+int FrameSleepMs(uint8_t mode, bool ctrlHeld, bool skipMode, bool textRead);

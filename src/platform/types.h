@@ -17,3 +17,19 @@ struct POINT {
   int32_t x = 0;
   int32_t y = 0;
 };
+
+struct SIZE {
+  int32_t cx = 0;
+  int32_t cy = 0;
+};
+
+// Drawing-context and bitmap handles of a surface; no GDI here, so they stay
+// opaque and are null in practice.
+using HDC = void*;
+using HBITMAP = void*;
+
+// Window message parameters.
+using UINT = uint32_t;
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;

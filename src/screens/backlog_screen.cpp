@@ -4,6 +4,6 @@ CBacklogScreen::CBacklogScreen() {}
 CBacklogScreen::~CBacklogScreen() {}
 
 bool CBacklogScreen::RunFrame(HWND) { return true; }
-void CBacklogScreen::RestoreBackground() {}
-void CBacklogScreen::DrawPage() {}
-void CBacklogScreen::AfterScroll() {}
+void CBacklogScreen::RestoreBackground(CDib*, int) {}
+void CBacklogScreen::DrawPage(CDib*, int) {}
+void CBacklogScreen::AfterScroll(HWND, CDib*, int) {}

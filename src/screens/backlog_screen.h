@@ -3,14 +3,16 @@
 
 #include "platform/types.h"
 
+class CDib;
+
 class CBacklogScreen {
  public:
   CBacklogScreen();
   ~CBacklogScreen();
   bool RunFrame(HWND window);
-  void RestoreBackground();
-  void DrawPage();
-  void AfterScroll();
+  void RestoreBackground(CDib* dst, int top);
+  void DrawPage(CDib* dst, int top);
+  void AfterScroll(HWND window, CDib* dst, int top);
   int32_t lastEntry = 0;
   int32_t topEntry = 0;
   int32_t maxTopEntry = 0;

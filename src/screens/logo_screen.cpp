@@ -1,6 +1,93 @@
 #include "screens/logo_screen.h"
 
-CLogoScreen::CLogoScreen() {}
+#include "app/app.h"
+#include "gfx/blt.h"
+#include "gfx/dib.h"
+#include "screens/screen_protocol.h"
+
+namespace {
+
+constexpr int32_t kPhaseMs = 2500;
+constexpr int32_t kWhiteToTitleMs = 800;
+constexpr int kLastPhase = 8;
+
+// Slot shown at the end of each of the nine phases: even phases fade into
+// the next picture, odd phases hold the one just shown.
+int PhaseTarget(int phase) { return phase / 2 + 1; }
+
+}  // namespace
+
+CLogoScreen::CLogoScreen() {
+  if (g_app) g_app->repaintRect = RECT{0, 0, 800, 600};
+}
+
 CLogoScreen::~CLogoScreen() {}
 
-bool CLogoScreen::RunFrame(HWND) { return true; }
+bool CLogoScreen::RunFrame(HWND hwnd) {
+  switch (state) {
+    case 0: Build(hwnd); break;
+    case 1: RunPhases(); break;
+    case 3: FadeToTitleBackground(); break;
+    case 4: state = 6; break;
+    case 6: Leave(); break;
+    default: break;
+  }
+  return true;
+}
+
+void CLogoScreen::Build(HWND hwnd) {
+  CDib* screen = RemakeSlot(CDIB_SCREEN, hwnd, 800, 600);
+  if (cdib[CDIB_BACK_BUFFER]) BltRect(screen, 0, 0, cdib[CDIB_BACK_BUFFER], 0, 0, 800, 600);
+  // The first logo's slot is sized before the load; it starts black so a
+  // missing picture fades to black rather than to unset pixels.
+  CDib* first = RemakeSlot(1, hwnd, 800, 600);
+  first->FillRect(0, 0, 800, 600, 0);
+  first->LoadFile(hwnd, "system\\logo01.bmp");
+  LoadSlot(2, hwnd, "system\\logo02.bmp");
+  LoadSlot(3, hwnd, "system\\logo03.bmp");
+  LoadSlot(4, hwnd, "system\\logo04.bmp");
+  RemakeSlot(5, hwnd, 800, 600)->FillRect(0, 0, 800, 600, 0x00FFFFFF);
+  LoadSlot(6, hwnd, "system\\title_bg.bmp");
+  stepStart = ScreenNow();
+  state = 1;
+  subStep = 0;
+}
+
+void CLogoScreen::RunPhases() {
+  elapsed = ElapsedSince(stepStart);
+  uint16_t level = StepLevel(elapsed, kPhaseMs);
+  int target = PhaseTarget(subStep);
+  if (level < 255 && !StepSkipRequested()) {
+    if (subStep % 2 == 0) {
+      CDib* from = subStep == 0 ? cdib[CDIB_SCREEN] : cdib[target - 1];
+      FadeToBackBuffer(cdib[target], from, level);
+    }
+    return;
+  }
+  CopyToBackBuffer(cdib[target]);
+  stepStart = ScreenNow();
+  if (subStep >= kLastPhase) {
+    state = 3;
+    subStep = 0;
+  } else {
+    ++subStep;
+  }
+}
+
+void CLogoScreen::FadeToTitleBackground() {
+  elapsed = ElapsedSince(stepStart);
+  uint16_t level = StepLevel(elapsed, kWhiteToTitleMs);
+  if (level < 255 && !StepSkipRequested()) {
+    FadeToBackBuffer(cdib[6], cdib[5], level);
+    return;
+  }
+  CopyToBackBuffer(cdib[6]);
+  stepStart = ScreenNow();
+  state = 4;
+}
+
+void CLogoScreen::Leave() {
+  FreeSlots(1, 6);
+  state = 0;
+  if (g_app) g_app->mode = MODE_TITLE;
+}

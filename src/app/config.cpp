@@ -1,0 +1,79 @@
+#include "app/config.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/paths.h"
+#include "platform/hostfs.h"
+#include "scenario/scr_engine.h"
+#include "sound/sound_channel.h"
+
+namespace {
+
+std::string ConfigPath() { return GetCurrentDirectoryPath() + "\\save\\Config.dat"; }
+
+void Clamp(uint8_t& value, uint8_t max) {
+  if (value > max) value = max;
+}
+
+// A damaged or foreign file must not push levels, waits, volumes or page
+// numbers out of the ranges the screens and steps compute with.
+void ClampSettings(SConfigData& c) {
+  Clamp(c.textSpeed, 100);
+  Clamp(c.bgmVolume, 100);
+  Clamp(c.seVolume, 100);
+  for (uint8_t& v : c.voiceVolume) Clamp(v, 100);
+  Clamp(c.autoSpeed, 100);
+  Clamp(c.rightClickAction, 2);
+  Clamp(c.windowOpacity, 100);
+  Clamp(c.savePage, 5);
+  Clamp(c.loadPage, 5);
+  Clamp(c.cgPage, 1);
+}
+
+SConfigData DefaultConfig() {
+  SConfigData c;
+  std::memset(&c, 0, sizeof c);
+  c.textSpeed = 50;
+  c.bgmVolume = 50;
+  c.seVolume = 50;
+  std::memset(c.voiceVolume, 50, sizeof c.voiceVolume);
+  c.autoSpeed = 50;
+  c.rightClickAction = 1;
+  c.stopVoiceOnAdvance = 1;
+  c.windowOpacity = 40;
+  return c;
+}
+
+}  // namespace
+
+// The defaults hold from before the window exists.
+SConfigData g_config = DefaultConfig();
+
+void ResetConfig() {
+  g_config = DefaultConfig();
+  CBgmChannel::SetDefaultVolume(50);
+  CSeChannel::SetDefaultVolume(50);
+  CVoiceChannel::SetDefaultVolume(50);
+}
+
+bool LoadConfig() {
+  ResetConfig();
+  size_t got = 0;
+  bool opened = plat::ReadFilePrefix(ConfigPath(), &g_config, sizeof g_config, &got);
+  if (opened) ClampSettings(g_config);
+  CBgmChannel::SetDefaultVolume(g_config.bgmVolume);
+  if (g_scrEngine != nullptr) {
+    g_scrEngine->noTransitions = g_config.noTransitions;
+    g_scrEngine->autoMode = g_config.autoMode;
+  }
+  return opened;
+}
+
+bool SaveConfig() {
+  if (!plat::WriteFileAtomic(ConfigPath(), &g_config, sizeof g_config)) {
+    std::fprintf(stderr, "SaveConfig: could not write %s\n", ConfigPath().c_str());
+    return false;
+  }
+  return true;
+}

@@ -1,2 +1,0 @@
-// Temporary entry until the frame lands.
-int WinMainEntry() { return 0; }

@@ -1,0 +1,28 @@
+// Per-pixel compositing the raster operations do not offer: additive light,
+// multiply, screen and the text/layer compose. Stateless.
+#pragma once
+#include <cstdint>
+
+#include "gfx/dib.h"
+
+// Coordinates and sizes are taken as signed 16-bit, opacity as unsigned
+// 16-bit (0 disables an operation). Everything is cut to the surfaces.
+class CBlend {
+ public:
+  CBlend() {}
+  ~CBlend() {}
+
+  bool AddTwo(CDib* dst, int x, int y, CDib* src1, CDib* src2, int sx, int sy, int w, int h, int opacity);
+  bool Multiply(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w, int h, int opacity);
+  bool AddAlpha(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w, int h, int opacity);
+  bool StretchAdd(CDib* dst, int x, int y, int dw, int dh, CDib* src, int sx, int sy, int sw, int sh,
+                  int opacity);
+  bool StretchAddAlpha(CDib* dst, int x, int y, int dw, int dh, CDib* src, int sx, int sy, int sw, int sh,
+                       int opacity);
+  bool ScreenAlpha(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w, int h, int opacity);
+  bool ComposeLayer(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w, int h, int ignored);
+  bool Add(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w, int h, int opacity);
+};
+
+// Made and deleted by the scenario engine.
+extern CBlend* g_blend;

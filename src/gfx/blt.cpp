@@ -1,0 +1,161 @@
+// Drawing helpers over the raster operations, the raw-pixel copies and the one
+// clipping step every raw-pixel drawer uses.
+#include "gfx/blt.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+RECT SrcRect(int sx, int sy, int w, int h) {
+  return RECT{sx, sy, Clamp32(int64_t{sx} + w), Clamp32(int64_t{sy} + h)};
+}
+
+uint32_t Level16(int level) { return static_cast<uint16_t>(level); }
+
+uint32_t SrcFactor(uint32_t l) { return l * 0x010101u; }
+uint32_t DstFactor(uint32_t l) { return (255 - l) * 0x010101u; }
+
+}  // namespace
+
+bool ClipBlitArea(SBlitArea& a, const CDib* dst, const CDib* src, const CDib* src2) {
+  if (!dst || dst->GetWidth() <= 0 || dst->GetHeight() <= 0) return false;
+  int64_t x = a.x, y = a.y, sx = a.sx, sy = a.sy, w = a.w, h = a.h;
+  if (w <= 0 || h <= 0) return false;
+  auto cut = [&](int64_t& pos, int64_t& other, int64_t& len, int64_t limit) {
+    if (pos < 0) {
+      other -= pos;
+      len += pos;
+      pos = 0;
+    }
+    if (pos + len > limit) len = limit - pos;
+  };
+  cut(x, sx, w, dst->GetWidth());
+  cut(y, sy, h, dst->GetHeight());
+  for (const CDib* s : {src, src2}) {
+    if (!s) continue;
+    if (s->GetWidth() <= 0 || s->GetHeight() <= 0) return false;
+    cut(sx, x, w, s->GetWidth());
+    cut(sy, y, h, s->GetHeight());
+  }
+  if (w <= 0 || h <= 0) return false;
+  a = SBlitArea{static_cast<int>(x), static_cast<int>(y), static_cast<int>(sx), static_cast<int>(sy),
+                static_cast<int>(w), static_cast<int>(h)};
+  return true;
+}
+
+bool BltRect(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w, int h) {
+  if (!dst || !src) return false;
+  const RECT r = SrcRect(sx, sy, w, h);
+  dst->core->Blt(src, x, y, &r, nullptr, nullptr);
+  return true;
+}
+
+bool BltRectAlpha(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w, int h) {
+  if (!dst || !src) return false;
+  const RECT r = SrcRect(sx, sy, w, h);
+  dst->core->BltAlpha(src, x, y, &r, nullptr, nullptr);
+  return true;
+}
+
+bool BltRectAlphaLevel(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w, int h, int level) {
+  if (!dst || !src) return false;
+  const uint32_t l = Level16(level);
+  if (l == 0) return true;
+  const RECT r = SrcRect(sx, sy, w, h);
+  if (l >= 255)
+    dst->core->BltAlpha(src, x, y, &r, nullptr, nullptr);
+  else
+    dst->core->BltAlphaBlend(src, x, y, DstFactor(l), SrcFactor(l), &r, nullptr, nullptr);
+  return true;
+}
+
+bool BltNegative(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w, int h) {
+  SBlitArea a{x, y, sx, sy, w, h};
+  if (!src || !ClipBlitArea(a, dst, src)) return true;
+  for (int j = 0; j < a.h; ++j) {
+    uint32_t* d = reinterpret_cast<uint32_t*>(dst->GetPixelPtr(a.x, a.y + j));
+    const uint32_t* s = reinterpret_cast<const uint32_t*>(src->GetPixelPtr(a.sx, a.sy + j));
+    for (int i = 0; i < a.w; ++i) d[i] = ~s[i] & 0x00FFFFFFu;
+  }
+  return true;
+}
+
+bool BltBrightness(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w, int h, int level) {
+  SBlitArea a{x, y, sx, sy, w, h};
+  if (!src || !ClipBlitArea(a, dst, src)) return true;
+  // Above 256 the bytes would overflow into their neighbours.
+  const uint32_t l = std::min<uint32_t>(Level16(level), 256);
+  for (int j = 0; j < a.h; ++j) {
+    uint8_t* d = dst->GetPixelPtr(a.x, a.y + j);
+    const uint8_t* s = src->GetPixelPtr(a.sx, a.sy + j);
+    for (int i = 0; i < a.w * 4; ++i) d[i] = static_cast<uint8_t>(s[i] * l >> 8);
+  }
+  return true;
+}
+
+bool BltNothing(CDib*, int, int, CDib*, int, int, int, int) { return true; }
+
+bool BltStretch(CDib* dst, int x, int y, int dw, int dh, CDib* src, int sx, int sy, int sw, int sh) {
+  if (!dst || !src) return false;
+  const RECT r = SrcRect(sx, sy, sw, sh);
+  const SIZE size{dw, dh};
+  dst->core->Blt(src, x, y, &r, &size, nullptr);
+  return true;
+}
+
+bool BltStretchBlend(CDib* dst, int x, int y, int dw, int dh, CDib* src, int, int sx, int sy, int sw, int sh,
+                     int level) {
+  if (!dst || !src) return false;
+  const uint32_t l = Level16(level);
+  if (l == 0) return true;
+  const RECT r = SrcRect(sx, sy, sw, sh);
+  const SIZE size{dw, dh};
+  if (l >= 256)
+    dst->core->Blt(src, x, y, &r, &size, nullptr);
+  else
+    dst->core->BltBlend(src, x, y, DstFactor(l), SrcFactor(l), &r, &size, nullptr);
+  return true;
+}
+
+bool BltStretchAlphaLevel(CDib* dst, int x, int y, int dw, int dh, CDib* src, int sx, int sy, int sw, int sh,
+                          int level) {
+  if (!dst || !src) return false;
+  const uint32_t l = Level16(level);
+  if (l == 0) return true;
+  const RECT r = SrcRect(sx, sy, sw, sh);
+  const SIZE size{dw, dh};
+  if (l >= 255)
+    dst->core->BltAlpha(src, x, y, &r, &size, nullptr);
+  else
+    dst->core->BltAlphaBlend(src, x, y, DstFactor(l), SrcFactor(l), &r, &size, nullptr);
+  return true;
+}
+
+bool BltCrossfade(CDib* dst, int x, int y, CDib* over, CDib* base, int sx, int sy, int w, int h, int level) {
+  if (!dst || !over) return false;
+  if (base) BltRect(dst, x, y, base, sx, sy, w, h);
+  const uint32_t l = Level16(level);
+  if (l == 0) return true;
+  const RECT r = SrcRect(sx, sy, w, h);
+  if (l >= 256)
+    dst->core->Blt(over, x, y, &r, nullptr, nullptr);
+  else
+    dst->core->BltBlend(over, x, y, DstFactor(l), SrcFactor(l), &r, nullptr, nullptr);
+  return true;
+}
+
+bool CDib::Crossfade(CDib* base, int x, int y, CDib* over, int sx, int sy, int w, int h, int level, int) {
+  if (!over) return false;
+  const uint32_t l = Level16(level);
+  if (l == 0) return true;
+  if (l >= 256) return BltRect(this, x, y, over, sx, sy, w, h);
+  return BltCrossfade(this, x, y, over, base, sx, sy, w, h, static_cast<int>(l));
+}
+
+bool CDib::BltTo(CDib* dst, int x, int y, int sx, int sy, int w, int h) {
+  return BltRect(dst, x, y, this, sx, sy, w, h);
+}

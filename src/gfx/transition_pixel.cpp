@@ -1,0 +1,652 @@
+// The effects that work out each pixel or block themselves: interlaced fades,
+// swirls, flying blocks, waves, rule-picture wipes, ripple, soft-edged wipes.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "gfx/blt.h"
+#include "gfx/dib.h"
+#include "gfx/transition.h"
+#include "gfx/transition_util.h"
+
+using namespace transition_detail;
+
+namespace {
+
+// Distance table lookup; offsets beyond the table (rectangles larger than
+// 1198 x 898) are held at its edge.
+inline int32_t Distance(const STransitionTables* t, int dy, int dx) {
+  return t->distance[std::min(std::abs(dy), TRANSITION_DIST_ROWS - 1)][std::min(std::abs(dx), TRANSITION_DIST_COLS - 1)];
+}
+
+inline int Cosine(const STransitionTables* t, int64_t index) { return t->cosine[PosMod(index, 512)]; }
+
+}  // namespace
+
+// ---- interlaced fades ---------------------------------------------------------------------
+
+namespace {
+
+// Treats every other row, counted from row 0, starting at the new picture's
+// phase, which then flips so that the next frame takes the other rows.
+template <typename RowFn>
+int Interlace(CDib* dst, CDib* newPic, CDib* oldPic, int x, int sx, int w, int h, RowFn rowFn) {
+  const int phase = newPic->interlacePhase != 0 ? 1 : 0;
+  newPic->interlacePhase = 1 - phase;
+  SBlitArea a{x, 0, sx, 0, w, h};
+  if (!ClipTwoOrigins(a, dst, oldPic, newPic)) return 0;
+  for (int row = phase; row < a.h; row += 2)
+    rowFn(dst->GetPixelPtr(a.x, row), newPic->GetPixelPtr(a.sx, row), oldPic ? oldPic->GetPixelPtr(a.x, row) : nullptr,
+          a.w);
+  return 0;
+}
+
+}  // namespace
+
+int TransitionInterlaceFade(CDib* dst, CDib* newPic, CDib*, int x, int y, int sx, int sy, int w, int h, int progress,
+                            int) {
+  if (progress <= 0) return 0;
+  if (progress >= 256) {
+    BltRect(dst, x, y, newPic, sx, sy, w, h);
+    return 1;
+  }
+  uint8_t tab[256];
+  for (int i = 0; i < 256; ++i) tab[i] = static_cast<uint8_t>(i * progress >> 8);
+  return Interlace(dst, newPic, nullptr, x, sx, w, h, [&tab](uint8_t* d, const uint8_t* n, const uint8_t*, int count) {
+    for (int i = 0; i < count * 4; i += 4) {
+      d[i] = static_cast<uint8_t>(tab[n[i]] + d[i] - tab[d[i]]);
+      d[i + 1] = static_cast<uint8_t>(tab[n[i + 1]] + d[i + 1] - tab[d[i + 1]]);
+      d[i + 2] = static_cast<uint8_t>(tab[n[i + 2]] + d[i + 2] - tab[d[i + 2]]);
+    }
+  });
+}
+
+int TransitionInterlaceNegative(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int sx, int sy, int w, int h,
+                                int progress, int) {
+  if (progress <= 0) return 0;
+  if (progress >= 256) {
+    BltRect(dst, x, y, newPic, sx, sy, w, h);
+    return 1;
+  }
+  uint8_t tabNew[256], tabOld[256];
+  for (int i = 0; i < 256; ++i) {
+    tabNew[i] = static_cast<uint8_t>(i * progress >> 8);
+    tabOld[i] = static_cast<uint8_t>(i * (256 - progress) >> 8);
+  }
+  return Interlace(dst, newPic, oldPic, x, sx, w, h,
+                   [&](uint8_t* d, const uint8_t* n, const uint8_t* o, int count) {
+                     for (int i = 0; i < count * 4; i += 4) {
+                       d[i] = static_cast<uint8_t>(tabNew[255 - n[i]] + tabOld[o[i]]);
+                       d[i + 1] = static_cast<uint8_t>(tabNew[255 - n[i + 1]] + tabOld[o[i + 1]]);
+                       d[i + 2] = static_cast<uint8_t>(tabNew[255 - n[i + 2]] + tabOld[o[i + 2]]);
+                     }
+                   });
+}
+
+// ---- swirls ---------------------------------------------------------------------------------
+
+namespace {
+
+enum class SwirlMix {
+  kCopy,        // the sample's colour
+  kFadeSample,  // (p * d + (256 - p) * S) >> 8
+  kFadeIn,      // (p * S + (256 - p) * d) >> 8
+};
+
+// Every pixel of the w x h rectangle from the surface's origin takes the
+// sample of src turned by an angle that grows with the distance from the
+// corner; scale (when not 0) divides the offsets from the centre by scale/256.
+template <SwirlMix mix>
+void Swirl(CDib* dst, CDib* src, int w, int h, int k, int scale, int p) {
+  const STransitionTables* t = EnsureTransitionTables();
+  const int cx = w / 2, cy = h / 2;
+  const int32_t corner = Distance(t, cy, cx);
+  // Samples are checked one by one; the destination is cut to the surface.
+  SBlitArea area{0, 0, 0, 0, w, h};
+  if (!ClipBlitArea(area, dst, nullptr)) return;
+  const int rows = area.h, cols = area.w;
+  const int srcW = src->GetWidth(), srcH = src->GetHeight();
+  if (srcW <= 0 || srcH <= 0) return;
+  // The turn depends only on the whole-pixel distance from the corner.
+  const int maxDelta = (corner >> 16) + 1;
+  std::vector<int32_t> cosAt(maxDelta + 1), sinAt(maxDelta + 1);
+  for (int d = 0; d <= maxDelta; ++d) {
+    const int a = PosMod(512 - PosMod((int64_t{k} * d) >> 7, 512), 512);
+    cosAt[d] = t->cosine[a];
+    sinAt[d] = t->cosine[(a + 384) & 511];
+  }
+  const uint8_t* srcBits = src->GetPixelPtr(0, 0);
+  const int64_t srcPitch = src->GetPitch();
+  // Captured by value: the byte stores could otherwise alias them.
+  const uint32_t wd = mix == SwirlMix::kFadeSample ? p : 256 - p, ws = 256 - wd;
+  // A sample outside the source stands in as the destination pixel itself,
+  // which every mix leaves unchanged ((w * d + (256 - w) * d) >> 8 = d).
+  auto sample = [=](uint32_t dv, int64_t px, int64_t py) {
+    const bool inside = static_cast<uint64_t>(px) < static_cast<uint64_t>(srcW) &&
+                        static_cast<uint64_t>(py) < static_cast<uint64_t>(srcH);
+    return inside ? LoadPixel(srcBits + py * srcPitch + px * 4) : dv;
+  };
+  // Colour channels (w_d * d + w_s * s) >> 8 (or s for a copy); alpha kept.
+  auto mixPixel = [=](uint32_t dv, uint32_t sv) {
+    if constexpr (mix == SwirlMix::kCopy) {
+      return (dv & 0xFF000000u) | (sv & 0x00FFFFFFu);
+    } else {
+      // Both weights are at most 256, so each channel's sum keeps to its own
+      // 16 bits: blue and red in one word, green in another.
+      const uint32_t rb = ((dv & 0x00FF00FFu) * wd + (sv & 0x00FF00FFu) * ws) >> 8;
+      const uint32_t g = ((dv & 0x0000FF00u) * wd + (sv & 0x0000FF00u) * ws) >> 8;
+      return (dv & 0xFF000000u) | (rb & 0x00FF00FFu) | (g & 0x0000FF00u);
+    }
+  };
+  // Two pixels mixed at once (the same column of the rows below and above).
+  auto mixPair = [=](uint8_t* d1, uint32_t s1, uint8_t* d2, uint32_t s2) {
+    const uint32_t dv1 = LoadPixel(d1), dv2 = LoadPixel(d2);
+#if defined(__SSE2__)
+    if constexpr (mix != SwirlMix::kCopy) {
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i dd = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(dv1)),
+                                                              _mm_cvtsi32_si128(static_cast<int>(dv2))),
+                                           zero);
+      const __m128i ss = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(s1)),
+                                                              _mm_cvtsi32_si128(static_cast<int>(s2))),
+                                           zero);
+      // Sums stay below 2^16 (255 * 256), so 16-bit lanes hold them.
+      const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(dd, _mm_set1_epi16(static_cast<short>(wd))),
+                                        _mm_mullo_epi16(ss, _mm_set1_epi16(static_cast<short>(ws))));
+      const __m128i packed = _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero);
+      const uint32_t o1 = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+      const uint32_t o2 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)));
+      StorePixel(d1, (dv1 & 0xFF000000u) | (o1 & 0x00FFFFFFu));
+      StorePixel(d2, (dv2 & 0xFF000000u) | (o2 & 0x00FFFFFFu));
+      return;
+    }
+#endif
+    StorePixel(d1, mixPixel(dv1, s1));
+    StorePixel(d2, mixPixel(dv2, s2));
+  };
+  // The four pixels (cx +- a, cy +- b) share their distance, so their turn,
+  // and their offsets differ only in sign (the scaling truncates toward
+  // zero): the products are formed once and shifted both ways.
+  const int maxA = std::max(cx, w - 1 - cx), maxB = std::max(cy, h - 1 - cy);
+  std::vector<int64_t> us(maxA + 1), vs(maxB + 1);
+  for (int a = 0; a <= maxA; ++a) us[a] = scale ? int64_t{a} * 256 / scale : a;
+  for (int b = 0; b <= maxB; ++b) vs[b] = scale ? int64_t{b} * 256 / scale : b;
+  const int32_t* const cosP = cosAt.data();
+  const int32_t* const sinP = sinAt.data();
+  const int64_t* const uP = us.data();
+  // One column of the rows below and above the centre (either may be absent).
+  auto one = [=](uint8_t* below, uint8_t* above, int col, int64_t bx, int64_t by, int64_t ax,
+                 int64_t ay) __attribute__((always_inline)) {
+    uint8_t* d1 = below ? below + 4 * col : nullptr;
+    uint8_t* d2 = above ? above + 4 * col : nullptr;
+    if (d1 && d2) {
+      mixPair(d1, sample(LoadPixel(d1), bx, by), d2, sample(LoadPixel(d2), ax, ay));
+    } else if (d1) {
+      const uint32_t dv = LoadPixel(d1);
+      StorePixel(d1, mixPixel(dv, sample(dv, bx, by)));
+    } else if (d2) {
+      const uint32_t dv = LoadPixel(d2);
+      StorePixel(d2, mixPixel(dv, sample(dv, ax, ay)));
+    }
+  };
+  for (int b = 0; b <= maxB; ++b) {
+    const int below = cy + b, above = cy - b;
+    uint8_t* rowBelow = below < rows ? dst->GetPixelPtr(0, below) : nullptr;
+    uint8_t* rowAbove = b > 0 && above >= 0 && above < rows ? dst->GetPixelPtr(0, above) : nullptr;
+    if (!rowBelow && !rowAbove) continue;
+    const int32_t* distRow = t->distance[std::min(b, TRANSITION_DIST_ROWS - 1)];
+    const int64_t v = vs[b];
+    for (int a = 0; a <= maxA; ++a) {
+      const int delta = std::clamp((corner - distRow[std::min(a, TRANSITION_DIST_COLS - 1)]) >> 16, 0, maxDelta);
+      const int64_t c = cosP[delta], s = sinP[delta], u = uP[a];
+      const int64_t uc = u * c, vsn = v * s, vc = v * c, usn = u * s;
+      // Floors of the products for +u and -u, +v and -v.
+      const int64_t ucP = uc >> 16, ucN = -uc >> 16, usP = usn >> 16, usN = -usn >> 16;
+      const int64_t vcP = vc >> 16, vcN = -vc >> 16, vsP = vsn >> 16, vsN = -vsn >> 16;
+      const int right = cx + a, left = cx - a;
+      if (right < cols) one(rowBelow, rowAbove, right, cx + ucP - vsP, cy + vcP + usP, cx + ucP - vsN, cy + vcN + usP);
+      if (a > 0 && left >= 0 && left < cols)
+        one(rowBelow, rowAbove, left, cx + ucN - vsP, cy + vcP + usN, cx + ucN - vsN, cy + vcN + usN);
+    }
+  }
+}
+
+}  // namespace
+
+int TransitionSwirl(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int, int, int w, int h, int progress,
+                    int param) {
+  if (progress <= 0) return 0;
+  if (progress >= 256) {
+    CopySame(dst, newPic, x, y, w, h);
+    return 1;
+  }
+  if (param == 0) {
+    CopySame(dst, newPic, x, y, w, h);
+    Swirl<SwirlMix::kCopy>(dst, oldPic, w, h, 2 * progress, 256 - progress, progress);
+  } else {
+    CopySame(dst, oldPic, x, y, w, h);
+    Swirl<SwirlMix::kCopy>(dst, newPic, w, h, 2 * (256 - progress), progress, progress);
+  }
+  return 0;
+}
+
+int TransitionSwirlFade(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int, int, int w, int h, int progress,
+                        int param) {
+  if (progress <= 0) return 0;
+  if (progress >= 256) {
+    CopySame(dst, newPic, x, y, w, h);
+    return 1;
+  }
+  if (param == 0) {
+    CopySame(dst, newPic, x, y, w, h);
+    Swirl<SwirlMix::kFadeSample>(dst, oldPic, w, h, 2 * progress, 0, progress);
+  } else {
+    CopySame(dst, oldPic, x, y, w, h);
+    Swirl<SwirlMix::kFadeIn>(dst, newPic, w, h, 2 * (256 - progress), 0, progress);
+  }
+  return 0;
+}
+
+int TransitionSwirlBlend(CDib* dst, CDib* newPic, CDib*, int x, int y, int, int, int w, int h, int progress, int) {
+  if (progress <= 0) return 0;
+  if (progress >= 255) {
+    CopySame(dst, newPic, x, y, w, h);
+    return 1;
+  }
+  Swirl<SwirlMix::kFadeIn>(dst, newPic, w, h, 2 * (255 - progress), 0, progress);
+  return 0;
+}
+
+// ---- flying blocks ------------------------------------------------------------------------------
+
+namespace {
+
+// 4 x 4 blocks of src blended at level, each pushed along its direction from
+// the centre by a random share of spread. The centre block has no direction
+// and stays in place.
+void FlyBlocks(CDib* dst, CDib* src, int x, int y, int w, int h, int spread, int level) {
+  const STransitionTables* t = EnsureTransitionTables();
+  for (int by = 0; by < h; by += 4) {
+    for (int bx = 0; bx < w; bx += 4) {
+      const int dx = bx - w / 2, dy = by - h / 2;
+      const int len = Distance(t, dy, dx) >> 16;
+      const int bw = std::min(4, w - bx), bh = std::min(4, h - by);
+      int64_t ox = 0, oy = 0;
+      if (len >= 1) {
+        const int64_t ux = int64_t{dx} * 256 / len, uy = int64_t{dy} * 256 / len;
+        ox = ux * t->random[(10 * by + bx) % 256] * spread >> 16;
+        oy = uy * t->random[(16 * by + bx) % 256] * spread >> 16;
+      }
+      BltStretchBlend(dst, bx + static_cast<int>(ox) + x, by + static_cast<int>(oy) + y, bw, bh, src, 0, bx, by, bw,
+                      bh, level);
+    }
+  }
+}
+
+}  // namespace
+
+int TransitionBlockGather(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int, int, int w, int h, int progress,
+                          int) {
+  if (progress <= 0) return 0;
+  if (progress >= 256) {
+    CopySame(dst, newPic, x, y, w, h);
+    return 1;
+  }
+  BltRect(dst, 0, 0, oldPic, 0, 0, w, h);
+  const int spread = (w + h) - ((w + h) * progress >> 8);
+  FlyBlocks(dst, newPic, x, y, w, h, spread, progress);
+  return 0;
+}
+
+int TransitionBlockScatter(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int, int, int w, int h,
+                           int progress, int) {
+  if (progress <= 0) return 0;
+  if (progress >= 256) {
+    CopySame(dst, newPic, x, y, w, h);
+    return 1;
+  }
+  BltRect(dst, 0, 0, newPic, 0, 0, w, h);
+  const int spread = (w + h) - ((256 - progress) * (w + h) >> 8);
+  FlyBlocks(dst, oldPic, x, y, w, h, spread, 255 - progress);
+  return 0;
+}
+
+int TransitionBlockSpin(CDib* dst, CDib* newPic, CDib*, int x, int y, int, int, int w, int h, int progress, int) {
+  if (progress <= 0) return 0;
+  if (progress >= 256) {
+    CopySame(dst, newPic, x, y, w, h);
+    return 1;
+  }
+  const STransitionTables* t = EnsureTransitionTables();
+  const int64_t g = (w + h) - (progress * (w + h) >> 8);
+  const int64_t turnX = Cosine(t, -2 * progress - 128), turnY = Cosine(t, -2 * progress);
+  for (int by = 0; by < h; by += 2) {
+    for (int bx = 0; bx < w; bx += 4) {
+      int64_t dx = bx - w / 2, dy = by - h / 2;
+      const int len = Distance(t, static_cast<int>(dy), static_cast<int>(dx)) >> 16;
+      const int bw = std::min(4, w - bx), bh = std::min(2, h - by);
+      int64_t ox = 0, oy = 0;
+      if (len >= 1) {
+        dx = (turnX * dx * 256 >> 16) / len;
+        dy = (turnY * dy * 256 >> 16) / len;
+        ox = g * dx >> 8;
+        oy = g * dy >> 8;
+      }
+      BltRect(dst, bx + static_cast<int>(ox) + x, by + static_cast<int>(oy) + y, newPic, bx, by, bw, bh);
+    }
+  }
+  return 0;
+}
+
+// ---- waves ------------------------------------------------------------------------------------
+
+namespace {
+
+void WaveRows(CDib* dst, CDib* newPic, int x, int y, int w, int h, int progress, int phase) {
+  const STransitionTables* t = EnsureTransitionTables();
+  const int64_t amp = (255 - int64_t{progress}) * 2;
+  for (int i = 0; i < h; ++i) {
+    const int o = static_cast<int>(Cosine(t, i + phase) * amp >> 16);
+    BltRect(dst, x + o, y + i, newPic, 0, i, w, 1);
+  }
+}
+
+}  // namespace
+
+int TransitionWave(CDib* dst, CDib* newPic, CDib*, int x, int y, int, int, int w, int h, int progress, int) {
+  WaveRows(dst, newPic, x, y, w, h, progress, 0);
+  return 0;
+}
+
+int TransitionWaveOpposite(CDib* dst, CDib* newPic, CDib*, int x, int y, int, int, int w, int h, int progress, int) {
+  WaveRows(dst, newPic, x, y, w, h, progress, -256);
+  return 0;
+}
+
+int TransitionWaveFade(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int, int, int, int h, int progress,
+                       int) {
+  const STransitionTables* t = EnsureTransitionTables();
+  for (int i = 0; i < h; ++i) {
+    const int o = static_cast<int>(t->cosine[8 * (i % 64)] * (255 - int64_t{progress}) >> 16);
+    BltCrossfade(dst, x + o, y + i, newPic, oldPic, 0, i, 800, 1, std::max(progress, 0));
+  }
+  return 0;
+}
+
+int TransitionWaveWipe(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int, int, int w, int h, int progress,
+                       int) {
+  const STransitionTables* t = EnsureTransitionTables();
+  // Past 255 the level would turn negative, which the 16-bit level reads as
+  // an opaque copy of the old picture.
+  const int level = static_cast<int>(std::max<int64_t>(0, 255 - int64_t{progress} * progress / 256));
+  for (int i = 0; i < h; ++i) {
+    const int o = static_cast<int>(t->cosine[8 * (i % 64)] * int64_t{progress} >> 16);
+    CopySame(dst, newPic, x, y + i, o >= 0 ? o : w, 1);
+    BltCrossfade(dst, x + o, y + i, oldPic, newPic, 0, i, 800, 1, level);
+  }
+  return 0;
+}
+
+// ---- rule-picture wipes ---------------------------------------------------------------------------
+
+namespace {
+
+// The mask must cover the whole (clipped) rectangle; a mask that failed to
+// load, or a smaller one, is never read.
+bool MaskCovers(const SBlitArea& a) {
+  return g_dibMask && g_dibMask->GetPixelPtr(0, 0) && g_dibMask->GetWidth() >= a.x + a.w &&
+         g_dibMask->GetHeight() >= a.y + a.h;
+}
+
+// d = o + ((n - o) * weight[k] >> 8) per colour channel, k the mask's blue byte;
+// a weight of 256 or more takes the whole new pixel.
+void MaskBlend(CDib* dst, CDib* newPic, CDib* oldPic, const SBlitArea& a, const int weight[256], bool keepAtZero) {
+  const int dp = dst->GetPitch(), np = newPic->GetPitch(), op = oldPic->GetPitch(), mp = g_dibMask->GetPitch();
+  uint8_t* d = dst->GetPixelPtr(a.x, a.y);
+  const uint8_t* n = newPic->GetPixelPtr(a.x, a.y);
+  const uint8_t* o = oldPic->GetPixelPtr(a.x, a.y);
+  const uint8_t* m = g_dibMask->GetPixelPtr(a.x, a.y);
+  for (int j = 0; j < a.h; ++j, d += dp, n += np, o += op, m += mp) {
+    for (int i = 0; i < a.w * 4; i += 4) {
+      const int wgt = weight[m[i]];
+      if (wgt >= 256) {
+        StorePixel(d + i, LoadPixel(n + i));
+      } else if (wgt > 0 || !keepAtZero) {
+        d[i] = static_cast<uint8_t>(o[i] + ((n[i] - o[i]) * wgt >> 8));
+        d[i + 1] = static_cast<uint8_t>(o[i + 1] + ((n[i + 1] - o[i + 1]) * wgt >> 8));
+        d[i + 2] = static_cast<uint8_t>(o[i + 2] + ((n[i + 2] - o[i + 2]) * wgt >> 8));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int TransitionRule(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int, int, int w, int h, int progress, int) {
+  if (progress <= 0) return 0;
+  SBlitArea a{x, y, x, y, w, h};
+  if (!ClipBlitArea(a, dst, newPic, oldPic)) return 0;
+  if (!MaskCovers(a)) {
+    TransitionCrossfade(dst, newPic, oldPic, x, y, x, y, w, h, progress, 0);
+    return 0;
+  }
+  // From 256 on every weight is at least 256 (the whole new pixel).
+  const int p = std::min(progress, 256);
+  int weight[256];
+  for (int k = 0; k < 256; ++k) weight[k] = (k * p >> 8) + (p * p >> 8);
+  MaskBlend(dst, newPic, oldPic, a, weight, true);
+  return 0;
+}
+
+int TransitionRuleSoft(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int, int, int w, int h, int progress,
+                       int) {
+  SBlitArea a{x, y, x, y, w, h};
+  if (!ClipBlitArea(a, dst, newPic, oldPic)) return 0;
+  if (!MaskCovers(a)) {
+    TransitionCrossfade(dst, newPic, oldPic, x, y, x, y, w, h, progress, 0);
+    return 0;
+  }
+  const int64_t f = int64_t{progress} * 320 / 256;
+  int weight[256];
+  for (int k = 0; k < 256; ++k) {
+    const int64_t t = f + k - 256;
+    weight[k] = t <= 0 ? 0 : (t < 64 ? static_cast<int>(4 * t) : 255);
+  }
+  MaskBlend(dst, newPic, oldPic, a, weight, false);
+  return 0;
+}
+
+// ---- ripple -------------------------------------------------------------------------------------
+
+int TransitionRipple(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int, int, int w, int h, int progress,
+                     int) {
+  if (progress >= 256) {
+    CopySame(dst, newPic, x, y, w, h);
+    return 1;
+  }
+  if (progress <= 0) return 0;
+  const STransitionTables* t = EnsureTransitionTables();
+  SBlitArea a{0, 0, 0, 0, kScreenW, kScreenH};
+  if (!ClipBlitArea(a, dst, oldPic) || !newPic->GetPixelPtr(0, 0)) return 0;
+  const int maxX = std::min(792, newPic->GetWidth() - 1), maxY = std::min(592, newPic->GetHeight() - 1);
+  uint8_t tabNew[256], tabOld[256];
+  for (int i = 0; i < 256; ++i) {
+    tabNew[i] = static_cast<uint8_t>(i * progress >> 8);
+    tabOld[i] = static_cast<uint8_t>(i * (256 - progress) >> 8);
+  }
+  // Everything but the direction depends on the radius r = trunc(dist) + 1
+  // (at most 501 on the screen): the displacement m and 2^32 / min(r, 512)
+  // for exact truncating divisions by it.
+  constexpr int kMaxR = 512;
+  int disp[kMaxR + 1];
+  uint64_t recip[kMaxR + 1];
+  for (int r = 1; r <= kMaxR; ++r) {
+    const int wave = Cosine(t, int64_t{8} * r - 64 * progress - 128);
+    disp[r] = (512 - r) * (wave >> 13) / 512;
+    recip[r] = ((uint64_t{1} << 32) + r - 1) / r;
+  }
+  // |numerator| < 2^13 and r <= 512, so the rounded-up reciprocal is exact.
+  auto divTrunc = [&recip](int num, int r) {
+    const int q = static_cast<int>((static_cast<uint64_t>(std::abs(num)) * recip[r]) >> 32);
+    return num < 0 ? -q : q;
+  };
+  // d = 2o + B[old] + A[new] lies in -16 .. 271 before it is cut to a byte.
+  uint8_t cut[288];
+  for (int v = 0; v < 288; ++v) cut[v] = static_cast<uint8_t>(std::clamp(v - 16, 0, 255));
+  const int np = newPic->GetPitch();
+  const uint8_t* nbase = newPic->GetPixelPtr(0, 0);
+  // Truncating division is odd, so the offsets of (300 +- a, 400 +- b) differ
+  // only in sign: work them out once per (a, b), then draw the one or two rows.
+  std::vector<int> vert(401), horiz(401);
+  for (int da = 0; da <= 300; ++da) {
+    const int32_t* distRow = t->distance[da];
+    for (int db = 0; db <= 400; ++db) {
+      const int r = std::min((distRow[db] >> 16) + 1, kMaxR);
+      const int m = disp[r];
+      vert[db] = divTrunc(da * m, r);
+      horiz[db] = divTrunc(m * db, r);
+    }
+    for (const int sign : {1, -1}) {
+      if (da == 0 && sign < 0) continue;
+      const int i = 300 + sign * da;
+      if (i < 0 || i >= a.h) continue;
+      uint8_t* d = dst->GetPixelPtr(0, i);
+      const uint8_t* o = oldPic->GetPixelPtr(0, i);
+      for (int j = 0; j < a.w; ++j, d += 4, o += 4) {
+        const int dj = j - 400;
+        const int db = std::abs(dj);
+        const int off = sign * vert[db];
+        const int hx = dj < 0 ? -horiz[db] : horiz[db];
+        const int sxp = std::clamp(j + hx, 0, maxX);
+        const int syp = std::clamp(i + off, 0, maxY);
+        const uint8_t* n = nbase + static_cast<ptrdiff_t>(syp) * np + 4 * sxp;
+        const int light = 2 * off + 16;
+        d[0] = cut[light + tabOld[o[0]] + tabNew[n[0]]];
+        d[1] = cut[light + tabOld[o[1]] + tabNew[n[1]]];
+        d[2] = cut[light + tabOld[o[2]] + tabNew[n[2]]];
+      }
+    }
+  }
+  return 0;
+}
+
+// ---- soft-edged wipes ------------------------------------------------------------------------------
+
+namespace {
+
+// A 256-line band behind the leading edge: the line i behind it blended at
+// level i toward the new picture.
+template <typename LineFn>
+int SoftWipe(CDib* dst, CDib* newPic, int progress, LineFn line) {
+  if (progress <= 0) return 0;
+  if (progress >= 255) {
+    BltRect(dst, 0, 0, newPic, 0, 0, kScreenW, kScreenH);
+    return 1;
+  }
+  for (int i = 0; i < 256; ++i)
+    if (!line(i)) break;
+  return 0;
+}
+
+struct SColumnBlend {
+  int col, srcCol, level;
+};
+
+// The blend step of BltCrossfade without a base, for whole columns (rows y..
+// of dst from rows sy.. of new), done row by row for the cache's sake. Each
+// pixel sees its columns' blends in list order, as column-by-column calls
+// would give it.
+void BlendColumns(CDib* dst, CDib* newPic, int y, int sy, std::vector<SColumnBlend>& cols) {
+  SBlitArea rows{0, y, 0, sy, 1, kScreenH};
+  if (!ClipBlitArea(rows, dst, newPic)) return;
+  const int dstW = dst->GetWidth(), newW = newPic->GetWidth();
+  std::erase_if(cols, [&](const SColumnBlend& c) {
+    return c.level <= 0 || c.col < 0 || c.col >= dstW || c.srcCol < 0 || c.srcCol >= newW;
+  });
+  for (int r = 0; r < rows.h; ++r) {
+    uint8_t* d = dst->GetPixelPtr(0, rows.y + r);
+    const uint8_t* n = newPic->GetPixelPtr(0, rows.sy + r);
+    for (const SColumnBlend& c : cols) {
+      uint8_t* dp = d + 4 * c.col;
+      const uint8_t* np = n + 4 * c.srcCol;
+      const int l = c.level, keep = 255 - c.level;
+      dp[0] = static_cast<uint8_t>(std::min(255, (np[0] * l >> 8) + (dp[0] * keep >> 8)));
+      dp[1] = static_cast<uint8_t>(std::min(255, (np[1] * l >> 8) + (dp[1] * keep >> 8)));
+      dp[2] = static_cast<uint8_t>(std::min(255, (np[2] * l >> 8) + (dp[2] * keep >> 8)));
+      dp[3] = 0;
+    }
+  }
+}
+
+inline void BlendRow(CDib* dst, CDib* newPic, int row, int level) {
+  if (row < 0 || row >= kScreenH) return;
+  BltCrossfade(dst, 0, row, newPic, nullptr, 0, row, kScreenW, 1, level);
+}
+
+}  // namespace
+
+int TransitionSoftWipeRight(CDib* dst, CDib* newPic, CDib*, int, int y, int sx, int sy, int, int, int progress, int) {
+  const int e = progress * 33 >> 3;
+  std::vector<SColumnBlend> cols;
+  const int r = SoftWipe(dst, newPic, progress, [&](int i) {
+    if (e - i <= 800) cols.push_back({e - i, sx + e - i, i});
+    return true;
+  });
+  BlendColumns(dst, newPic, y, sy, cols);
+  return r;
+}
+
+int TransitionSoftWipeLeft(CDib* dst, CDib* newPic, CDib*, int, int, int, int, int, int, int progress, int) {
+  const int e = (progress * 1056 >> 8) + 512;
+  std::vector<SColumnBlend> cols;
+  const int r = SoftWipe(dst, newPic, progress, [&](int i) {
+    cols.push_back({1312 - e + i, 1312 - e + i, i});
+    return true;
+  });
+  BlendColumns(dst, newPic, 0, 0, cols);
+  return r;
+}
+
+int TransitionSoftWipeDown(CDib* dst, CDib* newPic, CDib*, int, int, int, int, int, int, int progress, int) {
+  const int e = progress * 856 >> 8;
+  return SoftWipe(dst, newPic, progress, [&](int i) {
+    if (e - i <= 600) BlendRow(dst, newPic, e - i, i);
+    return true;
+  });
+}
+
+int TransitionSoftWipeUp(CDib* dst, CDib* newPic, CDib*, int, int, int, int, int, int, int progress, int) {
+  const int e = (progress * 856 >> 8) + 512;
+  return SoftWipe(dst, newPic, progress, [&](int i) {
+    BlendRow(dst, newPic, 1112 - e + i, i);
+    return true;
+  });
+}
+
+int TransitionSoftWipeFromCenterH(CDib* dst, CDib* newPic, CDib*, int, int, int, int, int, int, int progress, int) {
+  const int e = progress * 1056 >> 9;
+  std::vector<SColumnBlend> cols;
+  const int r = SoftWipe(dst, newPic, progress, [&](int i) {
+    if (e - i < 0) return false;
+    cols.push_back({400 - e + i, 400 - e + i, i});
+    cols.push_back({400 + e - i, 400 + e - i, i});
+    return true;
+  });
+  BlendColumns(dst, newPic, 0, 0, cols);
+  return r;
+}
+
+int TransitionSoftWipeFromCenterV(CDib* dst, CDib* newPic, CDib*, int, int, int, int, int, int, int progress, int) {
+  const int e = progress * 856 >> 9;
+  return SoftWipe(dst, newPic, progress, [&](int i) {
+    if (e - i < 0) return false;
+    BlendRow(dst, newPic, 300 - e + i, i);
+    BlendRow(dst, newPic, 300 + e - i, i);
+    return true;
+  });
+}

@@ -1,1 +1,0 @@
-// Subsystem placeholder; replaced as the subsystem grows.

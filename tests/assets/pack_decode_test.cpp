@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/pack_decode.h"
+#include "packdat/encode.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Decoder = int (*)(const uint8_t*, size_t, Bytes&);
+
+Bytes B(std::initializer_list<int> v) {
+  Bytes out;
+  for (int x : v) out.push_back(static_cast<uint8_t>(x));
+  return out;
+}
+
+Bytes Decode(Decoder d, const Bytes& in, int* result = nullptr) {
+  Bytes out;
+  int r = d(in.data(), in.size(), out);
+  if (result) *result = r;
+  return out;
+}
+
+// Inputs of several kinds and sizes: what archives hold and what breaks
+// coders (runs, long repeats, the window edge, every byte value).
+std::vector<std::pair<std::string, Bytes>> Samples() {
+  std::vector<std::pair<std::string, Bytes>> s;
+  std::mt19937 rng(1234);
+  auto random = [&](size_t n, int alphabet) {
+    Bytes b(n);
+    for (auto& x : b) x = static_cast<uint8_t>(rng() % alphabet);
+    return b;
+  };
+  s.push_back({"empty", {}});
+  s.push_back({"one", B({0x41})});
+  s.push_back({"random 1000", random(1000, 256)});
+  s.push_back({"random 70000 small alphabet", random(70000, 5)});
+  s.push_back({"random 300000", random(300000, 256)});
+  s.push_back({"zeros 10000", Bytes(10000, 0)});
+  s.push_back({"ones 5000", Bytes(5000, 0xFF)});
+  Bytes text;
+  const std::string line = "\x96\xbc\x91\x4f: the quick brown fox jumps over the lazy dog 0123456789\r\n";
+  while (text.size() < 200000) text.insert(text.end(), line.begin(), line.end());
+  s.push_back({"text 200000", text});
+  Bytes period;
+  for (int i = 0; i < 9000; ++i) period.push_back(static_cast<uint8_t>("abcab"[i % 5]));
+  s.push_back({"periodic", period});
+  Bytes ramp;
+  for (int i = 0; i < 65536 * 2; ++i) ramp.push_back(static_cast<uint8_t>(i));
+  s.push_back({"ramp", ramp});
+  // A 32-bit picture: smooth rows with a constant alpha.
+  Bytes pixels;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 300; ++x) {
+      pixels.push_back(static_cast<uint8_t>(x));
+      pixels.push_back(static_cast<uint8_t>(y * 3));
+      pixels.push_back(static_cast<uint8_t>((x + y) / 2));
+      pixels.push_back(0xFF);
+    }
+  s.push_back({"pixels", pixels});
+  // Repeats 4096 bytes apart: the longest distance LZSS can reach.
+  Bytes far = random(4096, 256);
+  Bytes twice = far;
+  twice.insert(twice.end(), far.begin(), far.end());
+  twice.push_back(7);
+  s.push_back({"repeat at 4096", twice});
+  return s;
+}
+
+TEST(PackRank, HandWorkedStreams) {
+  // 0 + 'A' (9 bits), 1 + gamma 1 (rank 1 = 'A'), 0 + 'B', 1 + gamma 010 (rank 2 = 'A').
+  // Bits: 0 01000001 1 1 0 01000010 1 010 -> 00100000 11100100 00101010
+  // Then 0 + 00000000: a literal zero.
+  Bytes in = B({0, 0, 0, 5, 0x20, 0xE4, 0x2A, 0x00, 0x00});
+  EXPECT_EQ(Decode(DecodeRank, in), B({'A', 'A', 'B', 'A', 0}));
+  // Only literals.
+  Bytes lit = packdat::EncodeRank(reinterpret_cast<const uint8_t*>("xyz"), 3);
+  EXPECT_EQ(lit, B({0, 0, 0, 3, 0x3C, 0x1E, 0x4F, 0x40}));
+  EXPECT_EQ(Decode(DecodeRank, lit), B({'x', 'y', 'z'}));
+}
+
+TEST(PackRank, SixteenDistinctValuesDropTheOldest) {
+  // After 16 different literals the first one is no longer listed, so a
+  // rank of 15 names the second.
+  Bytes data;
+  for (int i = 0; i < 16; ++i) data.push_back(static_cast<uint8_t>(100 + i));
+  data.push_back(101);  // rank 15
+  data.push_back(100);  // a literal again
+  Bytes enc = packdat::EncodeRank(data.data(), data.size());
+  EXPECT_EQ(Decode(DecodeRank, enc), data);
+  // 16 literals of 9 bits, then 1 + gamma 15 (0001111) and a literal.
+  EXPECT_EQ(enc.size(), 4u + (16 * 9 + 8 + 9 + 7) / 8);
+}
+
+TEST(PackRange, EndSymbolFirstGivesZeros) {
+  Bytes in = packdat::EncodeRangeSymbols(6, {256});
+  int r = -1;
+  EXPECT_EQ(Decode(DecodeRange, in, &r), Bytes(6, 0));
+  EXPECT_EQ(r, PACK_DECODE_OK);
+  Bytes part = packdat::EncodeRangeSymbols(5, {'h', 'i', 256});
+  EXPECT_EQ(Decode(DecodeRange, part), B({'h', 'i', 0, 0, 0}));
+}
+
+TEST(PackRange, FirstSymbolsByHand) {
+  // range 0xFFFFFFFF / 257 = 16711935. 'A' (65): low = 65 * r, range = r;
+  // top bytes of low (0x40...) and low + range differ, range above 65536.
+  // A code equal to low decodes 'A'.
+  uint32_t r = 0xFFFFFFFFu / 257;
+  uint32_t low = 65 * r;
+  Bytes in = B({0, 0, 0, 1, static_cast<int>(low >> 24), static_cast<int>((low >> 16) & 0xFF),
+                static_cast<int>((low >> 8) & 0xFF), static_cast<int>(low & 0xFF)});
+  EXPECT_EQ(Decode(DecodeRange, in), B({'A'}));
+  EXPECT_EQ(packdat::EncodeRangeSymbols(1, {'A'}), in);
+}
+
+TEST(PackRange, RescaleKeepsEncoderAndDecoderTogether) {
+  // More than 65,536 symbols of one value force several rescales, with
+  // (f | 2) >> 1 on every frequency.
+  Bytes data(200000, 'q');
+  for (size_t i = 0; i < data.size(); i += 97) data[i] = static_cast<uint8_t>(i);
+  Bytes enc = packdat::EncodeRange(data.data(), data.size());
+  EXPECT_EQ(Decode(DecodeRange, enc), data);
+  EXPECT_LT(enc.size(), data.size() / 4);
+}
+
+TEST(PackLzss, HandWorkedStreams) {
+  // A match before any literal copies ring zeros: slot 0, length 3.
+  EXPECT_EQ(Decode(DecodeLzss, B({0, 0, 0, 4, 0x02, 0x00, 0x00, 'a'})), B({0, 0, 0, 'a'}));
+  // 'x' is written at slot 4078; a match at slot 4078 of length 5 overlaps
+  // its own output and repeats it.
+  EXPECT_EQ(Decode(DecodeLzss, B({0, 0, 0, 6, 0x01, 'x', 0xEE, 0xF2})), Bytes(6, 'x'));
+  // The input ends inside a match: the rest stays zero, and the stream
+  // counts as damaged.
+  int r = -1;
+  EXPECT_EQ(Decode(DecodeLzss, B({0, 0, 0, 4, 0x03, 'a', 'b', 0xEE}), &r), B({'a', 'b', 0, 0}));
+  EXPECT_EQ(r, PACK_DECODE_DAMAGED);
+  // A match running past the announced size stops before it.
+  EXPECT_EQ(Decode(DecodeLzss, B({0, 0, 0, 3, 0x01, 'z', 0xEE, 0xFF}), &r), B({'z', 0, 0}));
+  EXPECT_EQ(r, PACK_DECODE_DAMAGED);
+}
+
+TEST(PackBwt, HandWorkedBlock) {
+  // Sorted rotations of "banana": abanan, anaban, ananab, banana, nabana,
+  // nanaba; the last column is "nnbaaa", the text is row 3.
+  Bytes in = B({'n', 'n', 'b', 'a', 'a', 'a', 0, 0, 0, 3});
+  EXPECT_EQ(Decode(DecodeBwt, in), B({'b', 'a', 'n', 'a', 'n', 'a'}));
+  Bytes enc;
+  const uint8_t banana[] = {'b', 'a', 'n', 'a', 'n', 'a'};
+  ASSERT_TRUE(packdat::EncodeBwt(banana, 6, &enc));
+  EXPECT_EQ(enc, in);
+}
+
+// The transform as its definition reads, for comparing large blocks.
+Bytes ReferenceInverseBwt(const Bytes& in) {
+  size_t m = in.size() - 4;
+  uint32_t primary = (uint32_t{in[m]} << 24) | (in[m + 1] << 16) | (in[m + 2] << 8) | in[m + 3];
+  std::vector<uint32_t> c(256, 0), t(m);
+  for (size_t j = 0; j < m; ++j) ++c[in[j]];
+  for (int v = 1; v < 256; ++v) c[v] += c[v - 1];
+  for (size_t j = m; j-- > 0;) t[--c[in[j]]] = static_cast<uint32_t>(j);
+  Bytes out(m);
+  uint32_t p = t[primary];
+  for (size_t k = 0; k < m; ++k) {
+    out[k] = in[p];
+    p = t[p];
+  }
+  return out;
+}
+
+// Large blocks take a different walk than small ones; periodic and damaged
+// blocks, whose rows form several cycles, must still give what the plain
+// walk gives.
+TEST(PackBwt, LargeBlocksMatchThePlainWalk) {
+  std::mt19937 rng(5);
+  Bytes text;
+  while (text.size() < 700000) text.push_back(static_cast<uint8_t>("ab cd\r\n"[rng() % 7]));
+  Bytes periodic;
+  for (int i = 0; i < 300000; ++i) periodic.push_back(static_cast<uint8_t>("xyzw"[i % 4]));
+  Bytes runs(400000, 9);
+  for (size_t i = 0; i < runs.size(); i += 4096) runs[i] = 1;
+  for (const Bytes* data : {&text, &periodic, &runs}) {
+    Bytes enc;
+    ASSERT_TRUE(packdat::EncodeBwt(data->data(), data->size(), &enc));
+    EXPECT_EQ(Decode(DecodeBwt, enc), *data) << data->size();
+  }
+  Bytes noise(500004);
+  for (auto& b : noise) b = static_cast<uint8_t>(rng() % 3);
+  for (uint32_t primary : {0u, 12345u, 499999u}) {
+    noise[500000] = static_cast<uint8_t>(primary >> 24);
+    noise[500001] = static_cast<uint8_t>(primary >> 16);
+    noise[500002] = static_cast<uint8_t>(primary >> 8);
+    noise[500003] = static_cast<uint8_t>(primary);
+    EXPECT_EQ(Decode(DecodeBwt, noise), ReferenceInverseBwt(noise)) << primary;
+  }
+}
+
+TEST(PackStages, RoundTripEveryStageOnEverySample) {
+  struct Stage {
+    const char* name;
+    Bytes (*encode)(const Bytes&);
+    Decoder decode;
+  } stages[] = {
+      {"rank", [](const Bytes& b) { return packdat::EncodeRank(b.data(), b.size()); }, DecodeRank},
+      {"range", [](const Bytes& b) { return packdat::EncodeRange(b.data(), b.size()); }, DecodeRange},
+      {"lzss", [](const Bytes& b) { return packdat::EncodeLzss(b.data(), b.size()); }, DecodeLzss},
+      {"bwt",
+       [](const Bytes& b) {
+         Bytes out;
+         packdat::EncodeBwt(b.data(), b.size(), &out);
+         return out;
+       },
+       DecodeBwt},
+  };
+  for (const auto& [name, data] : Samples()) {
+    for (const Stage& st : stages) {
+      int r = -1;
+      EXPECT_EQ(Decode(st.decode, st.encode(data), &r), data) << st.name << " on " << name;
+      EXPECT_EQ(r, PACK_DECODE_OK) << st.name << " on " << name;
+    }
+  }
+}
+
+TEST(PackStages, LzssCompressesRepeats) {
+  Bytes data(100000, 'k');
+  // 18 bytes a match in 17 bits.
+  EXPECT_LT(packdat::EncodeLzss(data.data(), data.size()).size(), 100000u / 8);
+}
+
+TEST(PackScramble, InvertibleKeepsTailAndIsNotIdentity) {
+  for (size_t size : {0u, 3u, 4u, 7u, 64u, 1001u}) {
+    Bytes data(size);
+    for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 7);
+    Bytes s = data;
+    Scramble(s.data(), s.size());
+    for (size_t i = size / 4 * 4; i < size; ++i) EXPECT_EQ(s[i], data[i]) << "tail of " << size;
+    if (size >= 4) {
+      EXPECT_NE(s, data) << size;
+    }
+    Unscramble(s.data(), s.size());
+    EXPECT_EQ(s, data) << size;
+  }
+  // The same bytes scramble differently at another length.
+  Bytes a(8, 1), b(12, 1);
+  Scramble(a.data(), a.size());
+  Scramble(b.data(), b.size());
+  EXPECT_NE(Bytes(a.begin(), a.begin() + 8), Bytes(b.begin(), b.begin() + 8));
+}
+
+// Damaged streams stop cleanly under the sanitizers: never a write outside
+// the output, and the output is the announced size or nothing.
+TEST(PackStages, DamagedInputsAreRefused) {
+  struct Case {
+    const char* what;
+    Decoder decode;
+    Bytes in;
+    int result;
+    size_t outSize;
+  } cases[] = {
+      {"rank: no size", DecodeRank, B({0, 0}), PACK_DECODE_DAMAGED, 0},
+      {"rank: size too big", DecodeRank, B({0x20, 0, 0, 0, 0}), PACK_DECODE_TOO_BIG, 0},
+      {"rank: rank not listed", DecodeRank, B({0, 0, 0, 2, 0xC0}), PACK_DECODE_DAMAGED, 2},
+      {"rank: rank past the list", DecodeRank, B({0, 0, 0, 2, 0x20, 0x50}), PACK_DECODE_DAMAGED, 2},
+      {"rank: gamma prefix too long", DecodeRank, B({0, 0, 0, 1, 0x80, 0x00, 0x01}),
+       PACK_DECODE_DAMAGED, 1},
+      {"rank: stream ends early", DecodeRank, B({0, 0, 0, 9, 0x20}), PACK_DECODE_DAMAGED, 9},
+      {"range: size too big", DecodeRange, B({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}),
+       PACK_DECODE_TOO_BIG, 0},
+      {"range: search past the table", DecodeRange, B({0, 0, 0, 4, 0xFF, 0xFF, 0xFF, 0xFF}),
+       PACK_DECODE_DAMAGED, 4},
+      {"lzss: size too big", DecodeLzss, B({0x7F, 0, 0, 0}), PACK_DECODE_TOO_BIG, 0},
+      {"lzss: no size", DecodeLzss, B({}), PACK_DECODE_DAMAGED, 0},
+      {"bwt: under 4 bytes", DecodeBwt, B({1, 2, 3}), PACK_DECODE_DAMAGED, 0},
+      {"bwt: index outside", DecodeBwt, B({'a', 'b', 0, 0, 0, 2}), PACK_DECODE_DAMAGED, 2},
+      {"bwt: index far outside", DecodeBwt, B({'a', 0xFF, 0xFF, 0xFF, 0xFF}), PACK_DECODE_DAMAGED, 1},
+  };
+  for (const Case& c : cases) {
+    int r = -1;
+    Bytes out = Decode(c.decode, c.in, &r);
+    EXPECT_EQ(r, c.result) << c.what;
+    EXPECT_EQ(out.size(), c.outSize) << c.what;
+  }
+  // An over-large transform block is refused before anything is read.
+  Bytes big(kBwtMaxBlock + 5, 0);
+  int r = -1;
+  EXPECT_TRUE(Decode(DecodeBwt, big, &r).empty());
+  EXPECT_EQ(r, PACK_DECODE_TOO_BIG);
+}
+
+TEST(PackStages, RandomDamageNeverBreaksBounds) {
+  std::mt19937 rng(99);
+  Bytes text;
+  for (int i = 0; i < 3000; ++i) text.push_back(static_cast<uint8_t>("damage test "[i % 12] + (i / 500)));
+  Bytes bwt;
+  ASSERT_TRUE(packdat::EncodeBwt(text.data(), text.size(), &bwt));
+  std::pair<Decoder, Bytes> streams[] = {
+      {DecodeRank, packdat::EncodeRank(text.data(), text.size())},
+      {DecodeRange, packdat::EncodeRange(text.data(), text.size())},
+      {DecodeLzss, packdat::EncodeLzss(text.data(), text.size())},
+      {DecodeBwt, bwt},
+  };
+  for (auto& [decode, clean] : streams) {
+    for (int round = 0; round < 200; ++round) {
+      Bytes bad = clean;
+      int flips = 1 + static_cast<int>(rng() % 4);
+      for (int f = 0; f < flips; ++f) bad[4 + rng() % (bad.size() - 4)] ^= static_cast<uint8_t>(1 + rng() % 255);
+      if (round % 3 == 0) bad.resize(4 + rng() % (bad.size() - 4));
+      Bytes out;
+      int r = decode(bad.data(), bad.size(), out);
+      if (decode == DecodeBwt) {
+        EXPECT_TRUE(out.size() == bad.size() - 4 || r != PACK_DECODE_OK);
+      } else {
+        EXPECT_EQ(out.size(), text.size());
+      }
+    }
+  }
+}
+
+}  // namespace

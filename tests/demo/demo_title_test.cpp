@@ -1,0 +1,175 @@
+// The demo title generator: the asset lists, the title sheets' geometry, and
+// the packed variant holding exactly the loose variant's files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/packfile.h"
+#include "app/paths.h"
+#include "demo/demo_title.h"
+#include "demo/options.h"
+#include "gfx/dib.h"
+#include "platform/hostfs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/korv-demo-XXXXXX";
+    const char* made = mkdtemp(tmpl);
+    path_ = made ? made : "/tmp/korv-demo";
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST(DemoAssetList, ParsesOptionsAndNamesTheBadLine) {
+  std::vector<demo::AssetLine> lines;
+  std::string error;
+  ASSERT_TRUE(demo::ParseAssetList("# comment\n\n  system/a.bmp  logo text=\"Two words\" size=0x20 list=a|b\r\n", lines,
+                                   error))
+      << error;
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].lineNumber, 3);
+  EXPECT_EQ(lines[0].path, "system/a.bmp");
+  EXPECT_EQ(lines[0].maker, "logo");
+  EXPECT_EQ(lines[0].options.Str("text"), "Two words");
+  EXPECT_EQ(lines[0].options.Int("size"), 32);
+  EXPECT_EQ(lines[0].options.List("list"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(lines[0].options.Int("missing", 7), 7);
+
+  const char* bad[] = {"only/a/path\n", "a.bmp logo novalue\n", "a.bmp logo text=\"open\n"};
+  for (const char* text : bad) {
+    lines.clear();
+    error.clear();
+    EXPECT_FALSE(demo::ParseAssetList(std::string("ok.bmp logo\n") + text, lines, error)) << text;
+    EXPECT_EQ(error.rfind("line 2:", 0), 0u) << error;
+  }
+}
+
+TEST(DemoTitle, RefusesPathsOutsideTheGameAndUnknownMakers) {
+  struct Case {
+    const char* pictures;
+    const char* expect;
+  } cases[] = {
+      {"../outside.bmp logo\n", "inside the game directory"},
+      {"/abs.bmp logo\n", "inside the game directory"},
+      {"system/x.bmp nosuchmaker\n", "no picture maker"},
+  };
+  for (const Case& c : cases) {
+    TempDir data, out;
+    std::ofstream(data.path() + "/pictures.txt") << c.pictures;
+    demo::DemoOptions o;
+    o.dataDir = data.path();
+    std::string error;
+    EXPECT_FALSE(demo::BuildDemoTitle(out.path(), o, error)) << c.pictures;
+    EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(fs::path(out.path()).parent_path() / "outside.bmp"));
+  }
+}
+
+std::vector<uint8_t> ReadHost(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// One build of each variant, shared by the tests below.
+class DemoBuilds : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    loose_ = new TempDir();
+    packed_ = new TempDir();
+    std::string error;
+    demo::DemoOptions o;
+    ok_ = demo::BuildDemoTitle(loose_->path() + "/Game", o, error);
+    o.packed = true;
+    ok_ = ok_ && demo::BuildDemoTitle(packed_->path() + "/Game", o, error);
+    error_ = error;
+  }
+  static void TearDownTestSuite() {
+    plat::SetHostRoot("");
+    delete loose_;
+    delete packed_;
+  }
+  void SetUp() override { ASSERT_TRUE(ok_) << error_; }
+
+  static TempDir* loose_;
+  static TempDir* packed_;
+  static bool ok_;
+  static std::string error_;
+};
+TempDir* DemoBuilds::loose_ = nullptr;
+TempDir* DemoBuilds::packed_ = nullptr;
+bool DemoBuilds::ok_ = false;
+std::string DemoBuilds::error_;
+
+TEST_F(DemoBuilds, TitleSheetsHaveTheGeometryTheTitleCutsThemBy) {
+  plat::SetHostRoot(loose_->path() + "/Game");
+  struct Sheet {
+    const char* name;
+    int w, h, depth;
+  } sheets[] = {
+      {"system\\title_bg.bmp", 800, 600, 24},   {"system\\title_p.bmp", 72, 220, 32},
+      {"system\\title_p01.bmp", 124, 220, 32},  {"system\\title_p00.bmp", 226, 220, 32},
+      {"system\\title_p02.bmp", 489, 555, 32},  {"system\\title_p03.bmp", 377, 640, 32},
+      {"system\\title_p04.bmp", 578, 600, 32},  {"system\\title_p05.bmp", 50, 164, 32},
+      {"system\\logo01.bmp", 800, 600, 24},     {"system\\logo04.bmp", 800, 600, 24},
+      {"system\\window.bmp", 800, 120, 32},     {"system\\window_w.bmp", 800, 120, 32},
+  };
+  for (const Sheet& s : sheets) {
+    CDib d;
+    ASSERT_TRUE(d.LoadFile(nullptr, s.name)) << s.name;
+    EXPECT_EQ(d.GetWidth(), s.w) << s.name;
+    EXPECT_EQ(d.GetHeight(), s.h) << s.name;
+    EXPECT_EQ(d.GetSourceBitDepth(), s.depth) << s.name;
+  }
+  // Every label row of the three label sheets shows something.
+  for (const char* name : {"system\\title_p.bmp", "system\\title_p01.bmp", "system\\title_p00.bmp"}) {
+    CDib d;
+    ASSERT_TRUE(d.LoadFile(nullptr, name));
+    for (int row = 0; row < 5; ++row) {
+      int opaque = 0;
+      for (int y = 44 * row; y < 44 * row + 44; ++y)
+        for (int x = 0; x < d.GetWidth(); ++x) opaque += (d.GetPixel(x, y) >> 24) > 128;
+      EXPECT_GT(opaque, 40) << name << " row " << row;
+    }
+  }
+}
+
+TEST_F(DemoBuilds, ArchivesHoldTheLooseFilesByteForByte) {
+  // No loose folder is left in the packed game.
+  for (const char* folder : {"script", "bmp", "chara", "system", "se", "voice", "bgm"}) {
+    EXPECT_FALSE(fs::exists(fs::path(packed_->path()) / "Game" / folder)) << folder;
+    EXPECT_TRUE(fs::exists(fs::path(packed_->path()) / "Game" / (std::string(folder) + ".dat"))) << folder;
+  }
+  plat::SetHostRoot(packed_->path() + "/Game");
+  int members = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(loose_->path() + "/Game")) {
+    if (!entry.is_regular_file()) continue;
+    fs::path rel = fs::relative(entry.path(), loose_->path() + "/Game");
+    std::string name = GetCurrentDirectoryPath() + "\\" + rel.parent_path().string() + "\\" +
+                       rel.filename().string();
+    CPackFile f;
+    ASSERT_EQ(f.Open(name), PACKFILE_OK) << name;
+    std::vector<uint8_t> want = ReadHost(entry.path());
+    ASSERT_EQ(f.GetSize(), want.size()) << name;
+    EXPECT_EQ(std::memcmp(f.GetData(), want.data(), want.size()), 0) << name;
+    ++members;
+  }
+  EXPECT_GT(members, 40);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The main road on the demo title: logo (Ctrl skips), title, New game, every
+// message of start.s advanced by clicks, back to the title, quit. Played on
+// the loose-folder game and on the archive-packed one.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/app.h"
+#include "app/config.h"
+#include "app/modes.h"
+#include "demo/demo_title.h"
+#include "gfx/dib.h"
+#include "harness/harness.h"
+#include "scenario/scr_engine.h"
+#include "screens/screens.h"
+#include "sound/sound_channel.h"
+
+namespace {
+
+// start.s marks its texts read with indexes 1 to 8.
+constexpr int kFirstReadIndex = 1;
+constexpr int kLastReadIndex = 8;
+
+harness::Options DemoGame(bool packed) {
+  harness::Options o;
+  o.setup = [packed](const std::string& dir) {
+    demo::DemoOptions d;
+    d.packed = packed;
+    std::string error;
+    ASSERT_TRUE(demo::BuildDemoTitle(dir, d, error)) << error;
+  };
+  o.timeoutMs = 240000;
+  return o;
+}
+
+// Pixels of the window image's message area that differ from a frame taken
+// before the text was drawn.
+int ChangedPixels(const harness::GameRun& run, const std::vector<uint32_t>& before, int x, int y, int w, int h) {
+  const uint32_t* img = run.WindowImage();
+  if (!img) return 0;
+  int n = 0;
+  for (int j = y; j < y + h; ++j)
+    for (int i = x; i < x + w; ++i)
+      if (img[j * 800 + i] != before[size_t(j * 800 + i)]) ++n;
+  return n;
+}
+
+std::vector<uint32_t> Snapshot(const harness::GameRun& run) {
+  const uint32_t* img = run.WindowImage();
+  return img ? std::vector<uint32_t>(img, img + 800 * 600) : std::vector<uint32_t>(800 * 600, 0);
+}
+
+bool InMessage() { return g_app->mode == MODE_MESSAGE || g_app->mode == MODE_PAGE_WAIT; }
+
+void PlayMainRoad(bool packed) {
+  harness::GameRun run(DemoGame(packed));
+  std::set<int> modes;
+  auto watch = [&] { modes.insert(g_app->mode); };
+
+  // Logo: Ctrl runs it through.
+  run.KeyDown(SDL_SCANCODE_LCTRL);
+  ASSERT_TRUE(run.RunUntil([&] { watch(); return g_app->mode == MODE_TITLE; }, 2000));
+  run.KeyUp(SDL_SCANCODE_LCTRL);
+  EXPECT_TRUE(modes.count(MODE_LOGO));
+
+  // Title: wait for the entries, then New game.
+  ASSERT_TRUE(run.RunUntil([&] { return g_titleScreen && g_titleScreen->state == 2; }, 10000));
+  ASSERT_NE(g_bgm, nullptr) << "the title music plays";
+  const RECT& start = g_titleScreen->entryRect[0];
+  run.Click((start.left + start.right) / 2, (start.top + start.bottom) / 2);
+  // The music fades out during the exit animation.
+  ASSERT_TRUE(run.RunUntil([&] { return g_titleScreen && g_titleScreen->state == 4; }, 3000));
+  ASSERT_NE(g_bgm, nullptr);
+  EXPECT_TRUE(g_bgm->FadeRunning());
+  EXPECT_EQ(g_scrEngine->bgmPlaying, 0);
+  ASSERT_TRUE(run.RunUntil([&] { watch(); return g_app->mode == MODE_SCRIPT; }, 5000));
+  EXPECT_EQ(g_bgm, nullptr) << "the title music is gone when the script starts";
+
+  // The script: click through every message until it ends at the title.
+  int texts = 0;
+  bool voiced = false;
+  int drawnTexts = 0;
+  std::vector<uint32_t> before;
+  for (int guard = 0; guard < 400 && g_app->mode != MODE_TITLE; ++guard) {
+    ASSERT_TRUE(run.RunUntil(
+        [&] {
+          watch();
+          if (g_voice[0] && InMessage()) voiced = true;
+          return g_app->mode == MODE_TITLE || (InMessage() && g_scrEngine->step == 3);
+        },
+        30000))
+        << "stuck in mode " << int(g_app->mode);
+    if (g_app->mode == MODE_TITLE) break;
+    ASSERT_TRUE(run.RunFor(50));  // the completed page reaches the window
+    if (!before.empty() && ChangedPixels(run, before, 0, 0, 800, 600) > 200) ++drawnTexts;
+    before = Snapshot(run);
+    ++texts;
+    run.Click(400, 200);
+    ASSERT_TRUE(run.RunFor(120));
+  }
+  ASSERT_EQ(g_app->mode, MODE_TITLE);
+  EXPECT_GE(texts, 8);
+  EXPECT_GE(drawnTexts, texts - 2) << "most pages changed the picture";
+  EXPECT_TRUE(voiced);
+  for (int m : {MODE_TITLE, MODE_SCRIPT, MODE_MESSAGE, MODE_VOICE}) EXPECT_TRUE(modes.count(m)) << "mode " << m;
+  for (int i = kFirstReadIndex; i <= kLastReadIndex; ++i) EXPECT_EQ(g_config.readFlags[i], 1) << "text " << i;
+
+  // Back at the title: the backlog is empty again and the settings written.
+  ASSERT_TRUE(run.RunUntil([&] { return g_titleScreen && g_titleScreen->state == 2; }, 10000));
+  EXPECT_EQ(g_app->backlogCount, 0);
+  EXPECT_NE(g_bgm, nullptr) << "the title music starts again";
+  std::string config;
+  ASSERT_TRUE(run.ReadFile("save/Config.dat", &config));
+  ASSERT_EQ(config.size(), sizeof(SConfigData));
+  for (int i = kFirstReadIndex; i <= kLastReadIndex; ++i)
+    EXPECT_EQ(config[offsetof(SConfigData, readFlags) + size_t(i)], 1) << "text " << i;
+
+  // Quit from the title.
+  const RECT& quit = g_titleScreen->entryRect[4];
+  run.Click((quit.left + quit.right) / 2, (quit.top + quit.bottom) / 2);
+  run.RunFor(5000);
+  EXPECT_TRUE(run.Ended());
+}
+
+TEST(MainRoad, PlaysTheDemoFromLooseFolders) { PlayMainRoad(false); }
+
+TEST(MainRoad, PlaysTheDemoFromArchives) { PlayMainRoad(true); }
+
+}  // namespace

@@ -1,1 +1,0 @@
-// The headless harness grows here.

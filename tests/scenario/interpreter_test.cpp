@@ -1,0 +1,325 @@
+#include <cstring>
+
+#include "engine_fixture.h"
+#include "scenario/scr_opcodes.h"
+
+namespace {
+
+using InterpreterTest = EngineTest;
+
+TEST_F(InterpreterTest, EachInlineCommandTakesOneTick) {
+  Start(
+      "OP_SET_VAR 1, 10\n"
+      "OP_ADD_VAR 1, 5\n"
+      "OP_SET_WEATHER 1\n"
+      "OP_SET_SAVED_BYTE 9\n"
+      "OP_END\n");
+  ASSERT_TRUE(Tick());
+  EXPECT_EQ(e().vars[1], 10);
+  EXPECT_EQ(PcOffset(), 8);
+  ASSERT_TRUE(Tick());
+  EXPECT_EQ(e().vars[1], 15);
+  EXPECT_EQ(RunScript(), 3);  // weather, saved byte, end
+  EXPECT_EQ(e().weatherOn, 1);
+  EXPECT_EQ(e().savedByte, 9);
+  EXPECT_EQ(g_app->mode, MODE_TITLE);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(InterpreterTest, AJumpToItselfSpinsOneTickAtATime) {
+  Start("OP_SET_VAR 0, 1\nself: OP_JUMP self\nOP_END\n");
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(Tick());
+  EXPECT_EQ(g_app->mode, MODE_SCRIPT);
+  EXPECT_EQ(PcOffset(), 8);
+}
+
+TEST_F(InterpreterTest, VariablesAndComparisons) {
+  struct Case {
+    const char* src;     // ends with var 0 = 1 when the jump was taken
+    int var;
+    int32_t want;
+  } cases[] = {
+      {"OP_SET_VAR 7, 2147483647\nOP_ADD_VAR 7, 1\nOP_END", 7, INT32_MIN},
+      {"OP_SET_VAR 7, -5\nOP_ADD_VAR 7, 0xFFFFFFFF\nOP_END", 7, -6},
+      {"OP_SET_VAR 255, -1\nOP_END", 255, -1},
+      {"OP_SET_VAR 3, -1\nOP_JUMP_IF_LT 3, 0, yes\nOP_END\nyes: OP_SET_VAR 0, 1\nOP_END", 0, 1},
+      {"OP_SET_VAR 3, -1\nOP_JUMP_IF_GT 3, 0, yes\nOP_END\nyes: OP_SET_VAR 0, 1\nOP_END", 0, 0},
+      {"OP_SET_VAR 3, 4\nOP_JUMP_IF_EQ 3, 4, yes\nOP_END\nyes: OP_SET_VAR 0, 1\nOP_END", 0, 1},
+      {"OP_SET_VAR 3, 4\nOP_JUMP_IF_NE 3, 4, yes\nOP_END\nyes: OP_SET_VAR 0, 1\nOP_END", 0, 0},
+      {"OP_SET_VAR 3, 4\nOP_JUMP_IF_GE 3, 4, yes\nOP_END\nyes: OP_SET_VAR 0, 1\nOP_END", 0, 1},
+      {"OP_SET_VAR 3, 5\nOP_JUMP_IF_LE 3, 4, yes\nOP_END\nyes: OP_SET_VAR 0, 1\nOP_END", 0, 0},
+      // The compare reads its variable at offset 4; bytes 2 and 3 mean nothing.
+      {"OP_SET_VAR 3, 9\n.bytes 0x06 16 0x05 0x00  3 0 0 0  9 0 0 0  32 0 0 0\nOP_END\nOP_END\n"
+       "OP_SET_VAR 0, 1\nOP_END",
+       0, 1},
+      // Set and add read theirs at offset 2 as unsigned 16 bits.
+      {".bytes 0x04 8 0x05 0x00 7 0 0 0\nOP_END", 5, 7},
+      {".bytes 0x04 8 0x02 0x01 7 0 0 0\nOP_END", 258, 7},
+  };
+  for (const Case& c : cases) {
+    std::string src = c.src;
+    std::memset(e().vars, 0, sizeof e().vars);
+    Start(src);
+    RunScript();
+    if (c.var < kScrVarCount) {
+      EXPECT_EQ(e().vars[c.var], c.want) << c.src;
+      EXPECT_EQ(g_app->mode, MODE_TITLE) << c.src;
+    } else {
+      // Index 258 is outside the 256 variables: refused, nothing written.
+      EXPECT_EQ(g_app->mode, MODE_IDLE) << c.src;
+      EXPECT_EQ(Boxes().size(), 1u);
+      Boxes().clear();
+    }
+  }
+}
+
+TEST_F(InterpreterTest, SmallSettersAndHandOvers) {
+  e().day = 4;
+  Start("OP_SET_DAY 255\nOP_END");
+  RunScript();
+  EXPECT_EQ(e().day, 4);  // -1 keeps the day
+  Start("OP_SET_DAY 0\nOP_END");
+  RunScript();
+  EXPECT_EQ(e().day, 0);
+  Start("OP_SET_DAY 3\nOP_END");
+  RunScript();
+  EXPECT_EQ(e().day, 3);
+
+  Start("OP_TINT 2, 700, 0x80102030\n");
+  RunScript();
+  EXPECT_EQ(e().tintColour, 0x80102030u);
+  EXPECT_EQ(e().currentLayer, 2);
+  EXPECT_EQ(e().effectParam, 700);
+  EXPECT_EQ(g_app->mode, MODE_TINT);
+
+  Start("OP_SCROLL 3, 1, 2, -10, 20, 30, -40, 1500\n");
+  RunScript();
+  EXPECT_EQ(g_app->mode, MODE_SCROLL);
+  EXPECT_EQ(e().currentLayer, 3);
+  EXPECT_EQ(e().effectNumber, 1);
+  EXPECT_EQ(e().scrollFade, 2);
+  EXPECT_EQ(e().scrollFromX, -10);
+  EXPECT_EQ(e().scrollToY, -40);
+  EXPECT_EQ(e().effectTime, 1500);
+
+  Start("OP_UNLOCK_SCENE 19\nOP_SET_PERSIST_FLAG 7\nOP_JUMP_IF_PERSIST_FLAG 7, yes\nOP_END\n"
+        "yes: OP_SET_VAR 0, 1\nOP_END");
+  RunScript();
+  EXPECT_EQ(g_config.sceneUnlocked[19], 1);
+  EXPECT_EQ(g_config.persistFlags[7], 1);
+  EXPECT_EQ(e().vars[0], 1);
+}
+
+// The mode each hand-over command writes; every other defined opcode moves on.
+uint8_t HandOverMode(uint8_t op) {
+  switch (op) {
+    case OP_MESSAGE: return MODE_MESSAGE;
+    case OP_END: return MODE_SCENE_REPLAY;  // the test runs as a scene replay
+    case OP_WAIT: return MODE_WAIT;
+    case OP_TRANSITION: return MODE_TRANSITION;
+    case OP_SCREEN_EFFECT: return MODE_SCREEN_EFFECT;
+    case OP_SCROLL: return MODE_SCROLL;
+    case OP_CHOICE: return MODE_CHOICE;
+    case OP_VOICE_WAIT: return MODE_WAIT_SOUND;
+    case OP_VOICE_STOP: return MODE_STOP_SOUND;
+    case OP_EYE_CATCH: return MODE_EYE_CATCH;
+    case OP_MESSAGE_HIDDEN: return MODE_MESSAGE_HIDDEN;
+    case OP_TINT: return MODE_TINT;
+    case OP_WAIT_MOTION: return MODE_WAIT_MOTION;
+    case OP_HALT: return MODE_IDLE;
+    case OP_CROSSFADE_SAVED: return MODE_CROSSFADE_FROM_SAVED;
+    case OP_CURTAIN_CARD: return MODE_CURTAIN_CARD;
+    case OP_WAIT_CLICK: return MODE_WAIT_CLICK;
+    case OP_DAY_DISPLAY: return MODE_DAY_DISPLAY;
+    case OP_MAP_MOVE: return MODE_MAP_MOVE;
+    case OP_INVESTIGATE: return MODE_INVESTIGATE;
+    case OP_INFERENCE: return MODE_INFERENCE;
+    case OP_INFERENCE_INTRO: return MODE_INFERENCE_INTRO;
+    default: return 0xFF;  // handler: whatever its own work says
+  }
+}
+
+TEST_F(InterpreterTest, EveryDefinedOpcodeRunsAndMovesOn) {
+  e().sceneReplay = 1;  // keeps OP_LOAD_SCRIPT in the file and OP_SET_MODE in the script
+  int defined = 0;
+  for (int op = 0; op < kScrOpcodeCount; ++op) {
+    const SScrOpcodeInfo* info = FindScrOpcode(static_cast<uint8_t>(op));
+    if (!info) continue;
+    ++defined;
+    // The command with zero operands (an empty text, jumps to the next
+    // command), then an end.
+    std::string line = info->name;
+    std::string layout = info->operands;
+    for (size_t p = 0; p < layout.size();) {
+      size_t end = layout.find(' ', p);
+      if (end == std::string::npos) end = layout.size();
+      line += layout[p] == 's' ? " \"\"" : layout[p] == 't' ? " after" : " 0";
+      p = end + 1;
+    }
+    scrasm::AsmOutput out;
+    Start(Assemble(line + "\nafter: OP_END\n", &out));
+    g_app->mode = MODE_SCRIPT;
+    e().StepScript();
+    EXPECT_TRUE(Boxes().empty()) << info->name << ": " << (Boxes().empty() ? "" : Boxes()[0].text);
+    Boxes().clear();
+    EXPECT_EQ(PcOffset(), out.labels["after"]) << info->name;
+    uint8_t want = HandOverMode(static_cast<uint8_t>(op));
+    if (want != 0xFF) {
+      EXPECT_EQ(g_app->mode, want) << info->name;
+    }
+    if (op == OP_SET_MODE) {
+      EXPECT_EQ(g_app->mode, MODE_SCRIPT);
+    }
+  }
+  EXPECT_EQ(defined, 111);
+}
+
+TEST_F(InterpreterTest, UndefinedOpcodesShowTheBoxEveryTickAndHold) {
+  for (uint8_t op : {0x1f, 0x20, 0x71, 0xff}) {
+    Start("OP_NOP_98\n.bytes " + std::to_string(op) + " 4 0 0\nOP_END\n");
+    ASSERT_TRUE(Tick());
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Tick());
+    EXPECT_EQ(g_app->mode, MODE_SCRIPT);
+    EXPECT_EQ(PcOffset(), 4);
+    ASSERT_EQ(Boxes().size(), 3u);
+    char want[64];
+    std::snprintf(want, sizeof want, "Not Found ScrNo\n[%8d][%#08x]", op, 4);
+    EXPECT_EQ(Boxes()[0].text, want);
+    EXPECT_EQ(Boxes()[0].caption, "Erorr");
+    Boxes().clear();
+  }
+}
+
+TEST_F(InterpreterTest, SceneReplayVariants) {
+  Start("OP_END");
+  RunScript();
+  EXPECT_EQ(g_app->mode, MODE_TITLE);
+  e().sceneReplay = 1;
+  Start("OP_END");
+  RunScript();
+  EXPECT_EQ(g_app->mode, MODE_SCENE_REPLAY);
+  EXPECT_EQ(e().sceneReplay, 1);
+
+  e().sceneReplay = 0;
+  Start("OP_SET_MODE 24\n");
+  RunScript();
+  EXPECT_EQ(g_app->mode, MODE_OPENING_MOVIE);
+  e().sceneReplay = 1;
+  Start("OP_SET_MODE 24\nOP_END\n");
+  EXPECT_EQ(RunScript(), 2);
+  EXPECT_EQ(g_app->mode, MODE_SCENE_REPLAY);
+
+  // A replay releases the pictures but stays in its file.
+  for (int slot = 2; slot <= 9; ++slot) {
+    cdib[slot] = new CDib();
+    cdib[slot]->Create(nullptr, 4, 4, 32);
+  }
+  std::strcpy(g_app->pictureName[3], "bg01.bmp");
+  std::strcpy(g_app->spriteName[2], "ch01.bmp");
+  g_app->spriteShown[2] = 1;
+  g_app->spriteX[2] = 300;
+  Start("OP_LOAD_SCRIPT \"other.s\"\nOP_SET_VAR 5, 1\nOP_END\n");
+  RunScript();
+  EXPECT_EQ(e().vars[5], 1);
+  for (int slot = 2; slot <= 9; ++slot) EXPECT_EQ(cdib[slot], nullptr);
+  EXPECT_EQ(g_app->pictureName[3][0], 0);
+  EXPECT_EQ(g_app->spriteName[2][0], 0);
+  EXPECT_EQ(g_app->spriteShown[2], 0);
+  EXPECT_EQ(g_app->spriteX[2], 0);
+}
+
+TEST_F(InterpreterTest, LoadScriptReadsTheStoredFileAndFollowsIt) {
+  WriteScript("next.s", Assemble("OP_SET_VAR 2, 22\nOP_END\n"));
+  WriteScript("START.s", Assemble("OP_SET_VAR 1, 11\nOP_LOAD_SCRIPT \"next.s\"\nOP_END\n"));
+  ASSERT_NE(e().LoadScript("start.s"), nullptr);
+  EXPECT_STREQ(g_app->scriptName, "start.s");
+  g_app->mode = MODE_SCRIPT;
+  RunScript();
+  EXPECT_EQ(e().vars[1], 11);
+  EXPECT_EQ(e().vars[2], 22);
+  EXPECT_EQ(g_app->mode, MODE_TITLE);
+  EXPECT_STREQ(g_app->scriptName, "next.s");
+  EXPECT_EQ(e().resumePos, e().scriptBase);
+
+  // The save restorer hands over the App's own record.
+  ASSERT_NE(e().LoadScript(g_app->scriptName), nullptr);
+  EXPECT_STREQ(g_app->scriptName, "next.s");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(InterpreterTest, AScriptThatCannotBeReadIsReportedAndDoesNotRun) {
+  EXPECT_EQ(e().LoadScript("missing.s"), nullptr);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].caption, "Erorr");
+  EXPECT_NE(Boxes()[0].text.find("missing.s"), std::string::npos);
+  WriteScript("empty.s", {});
+  EXPECT_EQ(e().LoadScript("empty.s"), nullptr);
+  EXPECT_EQ(Boxes().size(), 2u);
+  g_app->mode = MODE_SCRIPT;
+  e().StepScript();
+  EXPECT_EQ(g_app->mode, MODE_IDLE);
+  EXPECT_EQ(e().pc, nullptr);
+}
+
+TEST_F(InterpreterTest, MalformedScriptsAreRefusedAndHold) {
+  const std::string longName(200, 'a');
+  struct Case {
+    std::string src;
+    long at;          // where the refused command starts
+    bool end = true;  // an OP_END follows
+  } cases[] = {
+      {".bytes 0x01 0 0 0", 0},                      // L = 0 would run forever
+      {".bytes 0x01 2 0 0", 0},                      // L below 4
+      {"OP_NOP_98\n.bytes 0x0d", 4, false},                    // a lone opcode byte
+      {".bytes 0x0d 8 0 0 4 0", 0, false},                  // fixed part past the end
+      {".bytes 0x00 4 0 9 0x41 0", 0, false},               // text past the end
+      {".bytes 0x0d 8 0 0 0xfc 0xff 0xff 0xff", 0},  // jump before the file
+      {"OP_JUMP 12", 0},                             // jump to the end
+      {"OP_JUMP 100000", 0},
+      {"OP_SET_VAR 300, 1", 0},
+      {"OP_JUMP_IF_EQ 256, 0, 0", 0},
+      {"OP_JUMP_IF_EQ -1, 0, 0", 0},
+      {"OP_SET_VAR 0, 0\nOP_JUMP_IF_EQ 0, 0, 5000", 8},
+      {"OP_SET_READ_INDEX 60000", 0},
+      {"OP_SET_READ_INDEX -1", 0},
+      {"OP_UNLOCK_SCENE 20", 0},
+      {"OP_SET_PERSIST_FLAG 8", 0},
+      {"OP_SET_PERSIST_FLAG 255", 0},
+      {"OP_JUMP_IF_PERSIST_FLAG 8, 0", 0},
+      {"OP_JUMP_IF_CLICKED 20, 0, 0", 0},
+      {"OP_JUMP_IF_CLICKED -1, 0, 0", 0},
+      {"OP_COPY_RECT 67, 0, 0, 1, 0, 0, 8, 8", 0},
+      {"OP_COPY_RECT 0, 0, 0, 200, 0, 0, 8, 8", 0},
+      {"OP_CREATE_SLOT 67, 8, 8", 0},
+      {"OP_LAYER_START 10", 0},
+      {"OP_LAYER_PULSE_PHASE 10, 0, 0", 0},
+      {"OP_LOAD_SCRIPT \"" + longName + "\"", 0},
+  };
+  for (const Case& c : cases) {
+    Start(c.src + (c.end ? "\nOP_END\n" : "\n"));
+    if (c.at > 0) {
+      while (PcOffset() < c.at && Tick()) {
+      }
+    }
+    ASSERT_TRUE(Tick()) << c.src;
+    EXPECT_EQ(g_app->mode, MODE_IDLE) << c.src;
+    EXPECT_EQ(PcOffset(), c.at) << c.src;
+    ASSERT_EQ(Boxes().size(), 1u) << c.src;
+    EXPECT_EQ(Boxes()[0].caption, "Erorr");
+    EXPECT_FALSE(Tick());  // held
+    Boxes().clear();
+  }
+  EXPECT_TRUE(g_config.sceneUnlocked[0] == 0 && g_config.persistFlags[0] == 0);
+}
+
+TEST_F(InterpreterTest, CreatedSlotsStartZeroed) {
+  Start("OP_CREATE_SLOT 12, 16, 8\nOP_END\n");
+  RunScript();
+  ASSERT_NE(cdib[12], nullptr);
+  EXPECT_EQ(cdib[12]->GetWidth(), 16);
+  EXPECT_EQ(cdib[12]->GetHeight(), 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(cdib[12]->GetPixel(x, y), 0u);
+}
+
+}  // namespace

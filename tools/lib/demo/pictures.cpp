@@ -1,0 +1,412 @@
+#include "demo/pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "content/content_tables.h"
+#include "demo/paint.h"
+#include "demo/text.h"
+#include "gfx/dib.h"
+
+namespace demo {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+using Maker = std::function<Picture(const Options&)>;
+
+Picture Opaque(int w, int h, uint32_t rgb = 0) { return Picture{std::unique_ptr<CDib>(NewSurface(w, h, rgb, 255)), 24}; }
+Picture Clear(int w, int h) { return Picture{std::unique_ptr<CDib>(NewSurface(w, h, 0, 0)), 32}; }
+
+uint32_t Colour(const Options& o, const char* key, uint32_t fallback) {
+  return static_cast<uint32_t>(o.Int(key, fallback)) & 0xFFFFFF;
+}
+
+void Emblem(CDib* d, double cx, double cy, double r, uint32_t c, int alpha) {
+  Ring(d, cx, cy, r, 3, c, alpha);
+  Ring(d, cx, cy, r * 0.72, 1.5, c, alpha * 3 / 4);
+  for (int k = 0; k < 8; ++k) {
+    double a = k * kPi / 4;
+    Line(d, cx + std::cos(a) * r * 0.72, cy + std::sin(a) * r * 0.72, cx + std::cos(a) * r, cy + std::sin(a) * r, 1.5,
+         c, alpha);
+  }
+  FillCircle(d, cx, cy, r * 0.18, c, alpha);
+}
+
+// A town's roofs against the sky along the bottom of a picture.
+void Skyline(CDib* d, int baseY, uint32_t c, uint32_t seed) {
+  uint32_t s = seed;
+  int x = 0;
+  while (x < d->GetWidth()) {
+    s = s * 1103515245u + 12345u;
+    int w = 30 + int((s >> 16) % 70);
+    int h = 40 + int((s >> 8) % 120);
+    FillRect(d, x, baseY - h, w, d->GetHeight() - baseY + h, c);
+    if ((s >> 4) % 3 == 0) {
+      for (int k = 0; k < w / 2; ++k) FillRect(d, x + k, baseY - h - k / 2, w - 2 * k, 1, c);
+    }
+    for (int wy = baseY - h + 10; wy < baseY - 8; wy += 16)
+      for (int wx = x + 6; wx < x + w - 8; wx += 14)
+        if (((s >> ((wx + wy) % 13)) & 3) == 0) FillRect(d, wx, wy, 6, 8, 0xF0D890, 200);
+    x += w;
+  }
+}
+
+Picture Logo(const Options& o) {
+  Picture p = Opaque(800, 600);
+  CDib* d = p.dib.get();
+  uint32_t accent = Colour(o, "accent", 0xF0E0B0);
+  FillGradient(d, 0, 0, 800, 600, Colour(o, "top", 0x101828), Colour(o, "bottom", 0x304060));
+  Sparkles(d, 0, 0, 800, 600, int(o.Int("stars", 60)), accent, 160, uint32_t(o.Int("seed", 7)));
+  if (o.Str("emblem", "ring") == "ring") Emblem(d, 400, 230, 90, accent, 230);
+  else FillRoundRect(d, 330, 160, 140, 140, 24, accent, 200);
+  DrawTextCentred(d, 400, 360, o.Str("text", "Korvanse"), accent, int(o.Int("size", 40)), true);
+  if (o.Has("sub")) DrawTextCentred(d, 400, 420, o.Str("sub"), Mix(accent, 0xFFFFFF, 0.5), 20, true);
+  return p;
+}
+
+Picture TitleBackground(const Options& o) {
+  Picture p = Opaque(800, 600);
+  CDib* d = p.dib.get();
+  FillGradient(d, 0, 0, 800, 600, Colour(o, "top", 0x0A0E24), Colour(o, "bottom", 0x3A3060));
+  Sparkles(d, 0, 0, 800, 420, 140, 0xFFFFF0, 200, 11);
+  FillCircle(d, 150, 110, 46, 0xFFF4D8, 240);
+  FillCircle(d, 168, 98, 44, Colour(o, "top", 0x0A0E24), 230);
+  Skyline(d, 560, 0x0C0C18, 5);
+  // A darker band behind the entries.
+  FillGradient(d, 0, 270, 380, 300, 0x000000, 0x000000, 70);
+  return p;
+}
+
+// Five rows of 44 px: plain, highlighted or glowing entry labels.
+Picture TitleLabels(const Options& o) {
+  std::string variant = o.Str("variant", "plain");
+  int w = variant == "plain" ? 72 : (variant == "lit" ? 124 : 226);
+  Picture p = Clear(w, 220);
+  CDib* d = p.dib.get();
+  std::vector<std::string> labels = o.List("labels");
+  std::vector<std::string> subs = o.List("subs");
+  for (int i = 0; i < 5; ++i) {
+    std::string label = i < int(labels.size()) ? labels[size_t(i)] : "";
+    int y = 44 * i;
+    if (variant == "plain") {
+      DrawText(d, 2, y + 11, label, 0xD8D4F0, 20, true);
+    } else if (variant == "lit") {
+      FillSoftBar(d, 0, y + 6, w, 32, 0x6050C0, 170);
+      DrawText(d, 2, y + 11, label, 0xFFF4C0, 20, true);
+      if (i < int(subs.size())) DrawText(d, 68, y + 17, subs[size_t(i)], 0xFFFFFF, 11, true);
+    } else {
+      FillSoftBar(d, 0, y + 2, w, 40, 0xFFE8A0, 255);
+      DrawTextCentred(d, w / 2, y + 11, label, 0xFFFFFF, 20);
+    }
+  }
+  return p;
+}
+
+// The eight decorations stacked at their sheet rows.
+Picture TitleDecorations(const Options& o) {
+  static const int kY[8] = {0, 65, 95, 140, 215, 285, 405, 475};
+  static const int kSize[8][2] = {{420, 65}, {340, 30}, {385, 45}, {250, 75},
+                                  {280, 70}, {489, 120}, {290, 70}, {315, 80}};
+  Picture p = Clear(489, 555);
+  CDib* d = p.dib.get();
+  std::vector<std::string> texts = o.List("texts");
+  for (int i = 0; i < 8; ++i) {
+    int w = kSize[i][0], h = kSize[i][1];
+    FillSoftBar(d, 0, kY[i], w, h, 0x8070E0, 70);
+    Line(d, 8, kY[i] + h - 4, w - 8, kY[i] + h - 4, 1.2, 0xE8E0FF, 180);
+    std::string t = i < int(texts.size()) ? texts[size_t(i)] : "";
+    int size = std::min(22, h - 8);
+    DrawTextCentred(d, w / 2, kY[i] + (h - size) / 2 - 2, t, 0xF4F0FF, size, true);
+  }
+  // Decorations are a faint background: some lie behind the entries.
+  for (int y = 0; y < d->GetHeight(); ++y)
+    for (int x = 0; x < d->GetWidth(); ++x) d->GetPixelPtr(x, y)[3] = uint8_t(d->GetPixelPtr(x, y)[3] * 45 / 100);
+  return p;
+}
+
+// The panel of the title art; also what the intro pieces are cut from.
+void ArtPanel(CDib* d, int x0, const Options& o) {
+  uint32_t ink = Colour(o, "accent", 0xF0E0B0);
+  FillGradient(d, x0, 0, 289, 600, 0x1C1840, 0x3C2C70, 200);
+  Frame(d, x0 + 126, 0, 37, 600, 2, ink, 160);        // the column (x 586 on screen)
+  FillRect(d, x0, 280, 289, 40, 0x50408C, 200);      // the bar (y 280)
+  Emblem(d, x0 + 30 + 105, 190 + 105, 90, ink, 220);  // the square (490,190)
+  DrawTextVertical(d, x0 + 131, 40, o.Str("vertical", "コルヴァンス"), 0xFFFFFF, 26);
+  DrawTextCentred(d, x0 + 144, 470, o.Str("text", "Korvanse"), ink, 36, true);
+  DrawTextCentred(d, x0 + 144, 520, o.Str("sub", "体験版"), 0xFFFFFF, 18, true);
+}
+
+Picture TitleArt(const Options& o) {
+  Picture p = Clear(578, 600);
+  CDib* d = p.dib.get();
+  ArtPanel(d, 0, o);
+  // The shadow: the art's shape in translucent black.
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 289; ++x) {
+      uint8_t* a = d->GetPixelPtr(x, y);
+      uint8_t* s = d->GetPixelPtr(289 + x, y);
+      s[0] = s[1] = s[2] = 0;
+      s[3] = uint8_t(a[3] / 2);
+    }
+  }
+  return p;
+}
+
+// The intro's pieces, cut from the same panel so they assemble into it.
+Picture TitlePieces(const Options& o) {
+  Picture p = Clear(377, 640);
+  CDib* d = p.dib.get();
+  std::unique_ptr<CDib> art(NewSurface(289, 600, 0, 0));
+  ArtPanel(art.get(), 0, o);
+  auto copy = [&](int sx, int sy, int w, int h, int dx, int dy) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t* s = art->GetPixelPtr(sx + x, sy + y);
+        uint8_t* t = d->GetPixelPtr(dx + x, dy + y);
+        if (s && t) std::copy(s, s + 4, t);
+      }
+  };
+  copy(0, 280, 289, 40, 0, 0);      // bar -> (460,280)
+  copy(126, 0, 37, 600, 0, 40);     // column -> (586,0)
+  copy(30, 190, 210, 210, 37, 40);  // square -> (490,190)
+  FillSoftBar(d, 37, 250, 130, 28, 0xFFE8A0, 220);  // small bar -> (540,286)
+  DrawTextCentred(d, 37 + 65, 254, o.Str("small", "DEMO"), 0x302050, 18);
+  copy(80, 0, 130, 600, 247, 40);   // tall piece -> (540,0), in two halves
+  return p;
+}
+
+Picture Ornament(const Options& o) {
+  Picture p = Clear(50, 164);
+  CDib* d = p.dib.get();
+  uint32_t c = Colour(o, "accent", 0xF0E0B0);
+  Line(d, 25, 4, 25, 160, 2, c, 220);
+  for (int k = 0; k < 4; ++k) {
+    double y = 20 + k * 40;
+    Line(d, 25, y - 12, 37, y, 1.5, c, 220);
+    Line(d, 37, y, 25, y + 12, 1.5, c, 220);
+    Line(d, 25, y + 12, 13, y, 1.5, c, 220);
+    Line(d, 13, y, 25, y - 12, 1.5, c, 220);
+    FillCircle(d, 25, y, 3, c, 240);
+  }
+  return p;
+}
+
+// Message-window base: a translucent panel with a light rim.
+Picture WindowBase(const Options& o) {
+  int w = int(o.Int("w", 800)), h = int(o.Int("h", 120));
+  Picture p = Clear(w, h);
+  CDib* d = p.dib.get();
+  FillRoundRect(d, 4, 4, w - 8, h - 8, int(o.Int("radius", 12)), Colour(o, "colour", 0x101838), int(o.Int("alpha", 200)));
+  Frame(d, 8, 8, w - 16, h - 16, 1, Colour(o, "rim", 0xA8B0E0), 150);
+  if (o.Int("buttons", 0)) {
+    // The small hide / backlog / voice-replay buttons (drawn at 687,492..).
+    static const char* kMarks[3] = {"-", "=", ">"};
+    for (int k = 0; k < 3; ++k) {
+      FillRect(d, 687, 12 + 13 * k, 16, 11, 0x404878, 220);
+      DrawTextCentred(d, 695, 12 + 13 * k - 1, kMarks[k], 0xE0E0FF, 12);
+    }
+  }
+  return p;
+}
+
+Picture ClearPicture(const Options& o) { return Clear(int(o.Int("w", 800)), int(o.Int("h", 120))); }
+
+Picture WindowLines(const Options& o) {
+  int w = int(o.Int("w", 800)), h = int(o.Int("h", 120));
+  Picture p = Clear(w, h);
+  Line(p.dib.get(), 40, 8, w - 140, 8, 1, Colour(o, "colour", 0xE0D8FF), 180);
+  return p;
+}
+
+// The window buttons: lit cells, small lit icons, the sparkle, the notebook.
+Picture ButtonSheet(const Options& o) {
+  Picture p = Clear(600, 62);
+  CDib* d = p.dib.get();
+  std::vector<std::string> labels = o.List("labels");
+  for (int k = 0; k < 6; ++k) {
+    FillSoftBar(d, 68 * k, 0, 68, 30, 0xFFD880, 150);
+    DrawTextCentred(d, 68 * k + 34, 8, k < int(labels.size()) ? labels[size_t(k)] : "", 0xFFFFFF, 14, true);
+  }
+  FillCircle(d, 16, 46, 10, 0xFFFFE0, 255);  // sparkle at 0,30
+  FillCircle(d, 16, 46, 4, 0xFFFFFF, 255);
+  static const char* kMarks[3] = {"-", "=", ">"};
+  for (int k = 0; k < 3; ++k) {
+    FillRect(d, 76 + 16 * k, 30, 16, 11, 0xFFD880, 230);
+    DrawTextCentred(d, 84 + 16 * k, 29, kMarks[k], 0x202040, 12);
+  }
+  for (int k = 0; k < 3; ++k) {
+    int x = 408 + 64 * k;
+    FillRoundRect(d, x + 4, 4, 56, 54, 8, k == 2 ? 0xFFE8A0 : 0x505890, k == 2 ? 120 : 220);
+    if (k < 2) DrawTextCentred(d, x + 32, 22, o.Str("notebook", "手帳"), 0xFFFFFF, 16, true);
+  }
+  return p;
+}
+
+// The vertical style's sheet: nine lit cells of 46 px width stacked.
+Picture VerticalButtonSheet(const Options& o) {
+  static const int kCells[9][2] = {{0, 40}, {40, 36}, {76, 36}, {112, 34}, {146, 36},
+                                   {182, 42}, {224, 30}, {254, 30}, {284, 30}};
+  Picture p = Clear(92, 314);
+  CDib* d = p.dib.get();
+  std::vector<std::string> labels = o.List("labels");
+  for (int k = 0; k < 9; ++k) {
+    FillSoftBar(d, 0, kCells[k][0], 46, kCells[k][1], 0xFFD880, 150);
+    if (k < int(labels.size())) DrawTextCentred(d, 23, kCells[k][0] + kCells[k][1] / 2 - 7, labels[size_t(k)], 0xFFFFFF, 14, true);
+  }
+  FillCircle(d, 62, 16, 10, 0xFFFFE0, 255);
+  return p;
+}
+
+// The window's menu column (drawn at 720,442) with the unlit labels at the
+// places of the lit cells.
+Picture MenuPanel(const Options& o) {
+  static const int kY[6] = {16, 40, 62, 86, 108, 128};
+  Picture p = Clear(80, 158);
+  CDib* d = p.dib.get();
+  std::vector<std::string> labels = o.List("labels");
+  for (int k = 0; k < 6; ++k)
+    DrawTextCentred(d, 44, kY[k] + 8, k < int(labels.size()) ? labels[size_t(k)] : "", 0xB8C0E8, 14, true);
+  return p;
+}
+
+// Eight 60x60 cells of a star that grows.
+Picture ClickWaitCells(const Options& o) {
+  Picture p = Clear(480, 60);
+  CDib* d = p.dib.get();
+  uint32_t c = Colour(o, "colour", 0xFFE8A0);
+  for (int k = 0; k < 8; ++k) {
+    double a = k * kPi / 4;
+    double cx = 60 * k + 30 + std::cos(a) * 14, cy = 30 + std::sin(a) * 14;
+    FillCircle(d, cx, cy, 3.5, c, 255);
+  }
+  return p;
+}
+
+// Five frames (28x18 each) of a small bobbing arrow.
+Picture ClickWaitFrames(const Options& o) {
+  Picture p = Clear(140, 18);
+  CDib* d = p.dib.get();
+  uint32_t c = Colour(o, "colour", 0xFFE8A0);
+  static const int kBob[5] = {0, 2, 4, 2, 0};
+  for (int k = 0; k < 5; ++k) {
+    int y = 3 + kBob[k];
+    Line(d, 28 * k + 8, y, 28 * k + 14, y + 9, 2, c, 255);
+    Line(d, 28 * k + 20, y, 28 * k + 14, y + 9, 2, c, 255);
+  }
+  return p;
+}
+
+Picture NamePlate(const Options& o) {
+  int w = int(o.Int("w", 170)), h = int(o.Int("h", 36));
+  Picture p = Clear(w, h);
+  CDib* d = p.dib.get();
+  if (o.Str("part", "base") == "base") FillRoundRect(d, 0, 0, w, h, 8, Colour(o, "colour", 0x202858), 220);
+  else Frame(d, 2, 2, w - 4, h - 4, 1, Colour(o, "colour", 0xE0D8FF), 200);
+  return p;
+}
+
+// The speaker names, one 128x26 cell each, ten to a column, in the order of
+// the speaker-name table.
+Picture NameCells(const Options&) {
+  Picture p = Clear(128 * 5, 260);
+  CDib* d = p.dib.get();
+  for (int i = 0; i < kSpeakerNameCount; ++i) {
+    if (!g_speakerNames[i]) continue;
+    int x = (i / 10) * 128, y = (i % 10) * 26;
+    std::string name = g_speakerNames[i];
+    DrawCp932(d, x + (128 - TextWidth(name, 20)) / 2, y + 3, name, 0xFFF4D0, 20);
+  }
+  return p;
+}
+
+// A stage background: sky, ground and a few shapes, with its name.
+Picture Background(const Options& o) {
+  Picture p = Opaque(800, 600);
+  CDib* d = p.dib.get();
+  std::string kind = o.Str("kind", "street");
+  FillGradient(d, 0, 0, 800, 600, Colour(o, "top", 0x6080C0), Colour(o, "bottom", 0xE0C8A0));
+  if (kind == "street") {
+    Skyline(d, 430, Colour(o, "ink", 0x403850), uint32_t(o.Int("seed", 3)));
+    FillGradient(d, 0, 430, 800, 170, 0x505060, 0x303038);
+    for (int x = 0; x < 800; x += 120) FillRect(d, x + 30, 510, 60, 6, 0xE8E0C0, 200);
+  } else if (kind == "room") {
+    FillGradient(d, 0, 380, 800, 220, 0x806050, 0x503830);
+    FillRect(d, 520, 80, 200, 220, 0xB0D0F0, 255);
+    Frame(d, 520, 80, 200, 220, 8, 0x604030, 255);
+    FillRect(d, 616, 80, 8, 220, 0x604030, 255);
+    FillRect(d, 60, 300, 260, 140, 0x704838, 255);
+  } else {
+    FillGradient(d, 0, 400, 800, 200, 0x60A060, 0x305830);
+    for (int k = 0; k < 5; ++k) {
+      int x = 80 + k * 160;
+      FillRect(d, x - 8, 260, 16, 160, 0x503828, 255);
+      FillCircle(d, x, 240, 70, 0x3A7A3A, 255);
+    }
+  }
+  if (o.Has("label")) DrawText(d, 16, 12, o.Str("label"), 0xFFFFFF, 18, true);
+  return p;
+}
+
+// A standing character: a simple figure with the given colours.
+Picture Sprite(const Options& o) {
+  int w = 300, h = 560;
+  Picture p = Clear(w, h);
+  CDib* d = p.dib.get();
+  uint32_t hair = Colour(o, "hair", 0x302020), skin = Colour(o, "skin", 0xF4D8C0), cloth = Colour(o, "cloth", 0x4060A0);
+  FillRoundRect(d, 70, 200, 160, 360, 50, cloth);     // body
+  FillRoundRect(d, 40, 220, 40, 220, 20, cloth);      // arms
+  FillRoundRect(d, 220, 220, 40, 220, 20, cloth);
+  FillRect(d, 130, 170, 40, 40, skin);                // neck
+  FillCircle(d, 150, 120, 72, hair);                  // hair behind
+  FillCircle(d, 150, 132, 60, skin);                  // face
+  FillRoundRect(d, 86, 60, 128, 44, 20, hair);        // fringe
+  FillCircle(d, 128, 138, 6, 0x202028);               // eyes
+  FillCircle(d, 172, 138, 6, 0x202028);
+  Line(d, 138, 168, 162, 168, 2, 0xB06060);           // mouth
+  if (o.Has("label")) DrawTextCentred(d, 150, 400, o.Str("label"), 0xFFFFFF, 22, true);
+  return p;
+}
+
+const std::map<std::string, Maker>& Makers() {
+  static const std::map<std::string, Maker> kMakers = {
+      {"logo", Logo},
+      {"title_bg", TitleBackground},
+      {"title_labels", TitleLabels},
+      {"title_decor", TitleDecorations},
+      {"title_pieces", TitlePieces},
+      {"title_art", TitleArt},
+      {"ornament", Ornament},
+      {"window", WindowBase},
+      {"clear", ClearPicture},
+      {"window_lines", WindowLines},
+      {"buttons", ButtonSheet},
+      {"buttons_vertical", VerticalButtonSheet},
+      {"menu", MenuPanel},
+      {"click_wait_cells", ClickWaitCells},
+      {"click_wait_frames", ClickWaitFrames},
+      {"name_plate", NamePlate},
+      {"name_cells", NameCells},
+      {"background", Background},
+      {"sprite", Sprite},
+  };
+  return kMakers;
+}
+
+}  // namespace
+
+Picture MakePicture(const std::string& maker, const Options& o) {
+  auto it = Makers().find(maker);
+  if (it == Makers().end()) return Picture{};
+  return it->second(o);
+}
+
+std::vector<std::string> PictureMakers() {
+  std::vector<std::string> names;
+  for (const auto& kv : Makers()) names.push_back(kv.first);
+  return names;
+}
+
+}  // namespace demo
