@@ -206,6 +206,61 @@ int DecodeRank(const uint8_t* in, size_t size, std::vector<uint8_t>& out) {
   return PACK_DECODE_OK;
 }
 
+namespace {
+
+// The frequencies of the range coder's 257 symbols (256 ends the stream)
+// with their running sums in a binary indexed tree: cum(s), the sum of the
+// frequencies below s, is what a flat table would hold, but finding a symbol
+// and counting it take nine steps each instead of up to 257.
+struct RangeModel {
+  uint32_t freq[257];
+  uint32_t tree[514];  // tree[i] sums freq over (i - lowbit(i), i]; 513 spare
+  uint32_t total = 0;
+
+  RangeModel() {
+    for (uint32_t& f : freq) f = 1;
+    Rebuild();
+  }
+  void Rebuild() {
+    for (uint32_t& t : tree) t = 0;
+    total = 0;
+    for (int s = 0; s < 257; ++s) {
+      total += freq[s];
+      for (int i = s + 1; i <= 512; i += i & -i) tree[i] += freq[s];
+    }
+  }
+  // The s with cum(s) <= v < cum(s + 1), for v < total; *cum = cum(s).
+  uint32_t Find(uint32_t v, uint32_t* cum) const {
+    uint32_t pos = 0, rest = v;
+    for (uint32_t step = 256; step != 0; step >>= 1) {
+      uint32_t t = tree[pos + step];
+      bool take = t <= rest;
+      pos += take ? step : 0;
+      rest -= take ? t : 0;
+    }
+    *cum = v - rest;
+    return pos;
+  }
+  // Counts one more s; past a total of 65,536 every frequency f becomes
+  // (f | 2) >> 1.
+  void Add(uint32_t s) {
+    ++freq[s];
+    // Always ten steps (the longest path), those past the top landing in a
+    // spare slot: a loop whose length follows s would mispredict its end.
+    uint32_t i = s + 1;
+    for (int step = 0; step < 10; ++step) {
+      ++tree[i <= 512 ? i : 513];
+      i += i & (0u - i);
+    }
+    if (++total >= 65536) {
+      for (uint32_t& f : freq) f = (f | 2) >> 1;
+      Rebuild();
+    }
+  }
+};
+
+}  // namespace
+
 int DecodeRange(const uint8_t* in, size_t size, std::vector<uint8_t>& out) {
   uint32_t n = 0;
   if (int r = StartOutput(in, size, out, &n); r != PACK_DECODE_OK) return r;
@@ -221,32 +276,21 @@ int DecodeRange(const uint8_t* in, size_t size, std::vector<uint8_t>& out) {
   };
   uint32_t code = 0;
   for (int i = 0; i < 4; ++i) code = (code << 8) | next();
-  uint32_t freq[257];
-  uint32_t cum[258];
-  for (int s = 0; s < 257; ++s) freq[s] = 1;
-  for (int s = 0; s <= 257; ++s) cum[s] = static_cast<uint32_t>(s);
+  RangeModel model;
   uint32_t low = 0, range = 0xFFFFFFFFu;
   for (uint32_t k = 0; k < n; ++k) {
     if (missing > 4) return PACK_DECODE_DAMAGED;
-    uint32_t total = cum[257];
+    uint32_t total = model.total;
     uint32_t r = range / total;
     uint32_t v = (code - low) / r;
     if (v >= total) return PACK_DECODE_DAMAGED;
-    // The first s with cum[s] <= v < cum[s + 1]; cum rises strictly.
-    uint32_t s = static_cast<uint32_t>(std::upper_bound(cum + 1, cum + 258, v) - (cum + 1));
+    uint32_t cum = 0;
+    uint32_t s = model.Find(v, &cum);
     if (s == 256) return PACK_DECODE_OK;
     out[k] = static_cast<uint8_t>(s);
-    low += cum[s] * r;
-    range = freq[s] * r;
-    ++freq[s];
-    for (uint32_t i = s + 1; i <= 257; ++i) ++cum[i];
-    if (cum[257] >= 65536) {
-      cum[0] = 0;
-      for (int i = 0; i < 257; ++i) {
-        freq[i] = (freq[i] | 2) >> 1;
-        cum[i + 1] = cum[i] + freq[i];
-      }
-    }
+    low += cum * r;
+    range = model.freq[s] * r;
+    model.Add(s);
     while (((low ^ (low + range)) >> 24) == 0) {
       code = (code << 8) | next();
       low <<= 8;
@@ -271,33 +315,41 @@ int DecodeLzss(const uint8_t* in, size_t size, std::vector<uint8_t>& out) {
   const uint8_t* end = in + size;
   uint32_t k = 0;
   uint32_t flags = 0;  // bit 8 and up count the items left in the byte
+  // A match copies eight bytes at a time and may write up to seven bytes
+  // past its end, which the next items write again; a stream that stops
+  // early leaves them zero.
+  auto damaged = [&]() {
+    std::memset(o + k, 0, std::min<uint32_t>(8, n - k));
+    return PACK_DECODE_DAMAGED;
+  };
   while (k < n) {
     flags >>= 1;
     if ((flags & 0x100) == 0) {
-      if (p == end) return PACK_DECODE_DAMAGED;
+      if (p == end) return damaged();
       flags = *p++ | 0xFF00u;
     }
     if (flags & 1) {
-      if (p == end) return PACK_DECODE_DAMAGED;
+      if (p == end) return damaged();
       o[k++] = *p++;
       continue;
     }
-    if (end - p < 2) return PACK_DECODE_DAMAGED;
+    if (end - p < 2) return damaged();
     uint32_t pos = p[0] | ((p[1] & 0xF0u) << 4);
     uint32_t len = (p[1] & 0x0Fu) + 3;
     p += 2;
     // A match running past the announced size would write outside it.
-    if (len > n - k) return PACK_DECODE_DAMAGED;
+    if (len > n - k) return damaged();
     uint32_t w = (4078 + k) & 4095;
     uint32_t dist = ((w - pos - 1) & 4095) + 1;  // 1..4096 bytes back
     uint32_t stop = k + len;
     if (dist > k) {
-      // Slots not yet written still hold the ring's initial zeros, and out
-      // is zero already.
-      k += std::min(len, dist - k);
+      // Slots not yet written still hold the ring's initial zeros.
+      uint32_t zeros = std::min(len, dist - k);
+      std::memset(o + k, 0, zeros);
+      k += zeros;
     }
-    if (k < stop && dist >= stop - k) {
-      std::memcpy(o + k, o + k - dist, stop - k);
+    if (dist >= 8 && k >= dist && stop + 8 <= n) {
+      for (uint32_t j = k; j < stop; j += 8) std::memcpy(o + j, o + j - dist, 8);
       k = stop;
     }
     for (; k < stop; ++k) o[k] = o[k - dist];

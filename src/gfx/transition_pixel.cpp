@@ -515,20 +515,56 @@ int TransitionRipple(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int, i
       if (da == 0 && sign < 0) continue;
       const int i = 300 + sign * da;
       if (i < 0 || i >= a.h) continue;
-      uint8_t* d = dst->GetPixelPtr(0, i);
-      const uint8_t* o = oldPic->GetPixelPtr(0, i);
-      for (int j = 0; j < a.w; ++j, d += 4, o += 4) {
+      uint8_t* const d = dst->GetPixelPtr(0, i);
+      const uint8_t* const o = oldPic->GetPixelPtr(0, i);
+      // Where pixel j samples the new picture, and its light and shade.
+      auto locate = [&](int j, int& light) {
         const int dj = j - 400;
         const int db = std::abs(dj);
         const int off = sign * vert[db];
         const int hx = dj < 0 ? -horiz[db] : horiz[db];
         const int sxp = std::clamp(j + hx, 0, maxX);
         const int syp = std::clamp(i + off, 0, maxY);
-        const uint8_t* n = nbase + static_cast<ptrdiff_t>(syp) * np + 4 * sxp;
-        const int light = 2 * off + 16;
-        d[0] = cut[light + tabOld[o[0]] + tabNew[n[0]]];
-        d[1] = cut[light + tabOld[o[1]] + tabNew[n[1]]];
-        d[2] = cut[light + tabOld[o[2]] + tabNew[n[2]]];
+        light = 2 * off;
+        return nbase + static_cast<ptrdiff_t>(syp) * np + 4 * sxp;
+      };
+      int j = 0;
+#if defined(__SSE2__)
+      // Two pixels at a time in 16-bit lanes; the final pack cuts to 0..255.
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i keepOld = _mm_set1_epi16(static_cast<short>(256 - progress));
+      const __m128i keepNew = _mm_set1_epi16(static_cast<short>(progress));
+      for (; j + 1 < a.w; j += 2) {
+        int light0, light1;
+        const uint8_t* n0 = locate(j, light0);
+        const uint8_t* n1 = locate(j + 1, light1);
+        const __m128i olds = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(o + 4 * j)), zero);
+        const __m128i news = _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(LoadPixel(n0))),
+                               _mm_cvtsi32_si128(static_cast<int>(LoadPixel(n1)))),
+            zero);
+        const __m128i shade = _mm_set_epi16(0, static_cast<short>(light1), static_cast<short>(light1),
+                                            static_cast<short>(light1), 0, static_cast<short>(light0),
+                                            static_cast<short>(light0), static_cast<short>(light0));
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(olds, keepOld), 8),
+                                                        _mm_srli_epi16(_mm_mullo_epi16(news, keepNew), 8)),
+                                          shade);
+        const uint64_t out = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(sum, zero)));
+        uint64_t before;
+        std::memcpy(&before, d + 4 * j, 8);
+        const uint64_t alpha = 0xFF000000FF000000ull;
+        const uint64_t merged = (before & alpha) | (out & ~alpha);
+        std::memcpy(d + 4 * j, &merged, 8);
+      }
+#endif
+      for (; j < a.w; ++j) {
+        int light;
+        const uint8_t* n = locate(j, light);
+        uint8_t* dp = d + 4 * j;
+        const uint8_t* op = o + 4 * j;
+        dp[0] = cut[light + 16 + tabOld[op[0]] + tabNew[n[0]]];
+        dp[1] = cut[light + 16 + tabOld[op[1]] + tabNew[n[1]]];
+        dp[2] = cut[light + 16 + tabOld[op[2]] + tabNew[n[2]]];
       }
     }
   }

@@ -31,11 +31,10 @@ inline uint32_t LoadPixel(const uint8_t* p) {
 }
 inline void StorePixel(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
-// Cuts an area so that dst and src1 are read at (x, y) + offset and src2 at
-// (sx, sy) + offset, every surface inside its bounds. Raw-pixel effects whose
-// pictures sit at two different origins use this on top of ClipBlitArea.
+// Cuts an area so that dst and atDst (read at the destination's origin x, y)
+// and atSrc (read at sx, sy) all lie inside their surfaces. Null pictures are
+// not looked at.
 inline bool ClipTwoOrigins(SBlitArea& a, CDib* dst, CDib* atDst, CDib* atSrc) {
-  // The surfaces read at the destination's origin are clipped as destinations.
   if (!ClipBlitArea(a, dst, atSrc)) return false;
   if (atDst && atDst != dst && !ClipBlitArea(a, atDst, atSrc)) return false;
   return true;

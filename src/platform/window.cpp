@@ -233,10 +233,11 @@ void BlitToWindow(HWND window, int dx, int dy, int w, int h, const void* src, in
   clip(dy, sy, h, kClientHeight, srcHeight);
   if (w <= 0 || h <= 0) return;
   const auto* base = static_cast<const uint8_t*>(src);
+  // Whole rows at a time; the top byte rides along and is never shown.
   for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(base + size_t(sy + y) * size_t(srcPitch)) + sx;
+    const uint8_t* row = base + size_t(sy + y) * size_t(srcPitch) + size_t(sx) * 4;
     uint32_t* out = window->image.data() + size_t(dy + y) * kClientWidth + dx;
-    for (int x = 0; x < w; ++x) out[x] = row[x] & 0x00FFFFFFu;
+    std::memcpy(out, row, size_t(w) * 4);
   }
   window->imageDirty = true;
 }

@@ -63,10 +63,11 @@ RECT BeginPaint(HWND window);
 void EndPaint(HWND window);
 // Copies w x h pixels from a 32-bit source (bytes blue, green, red, alpha,
 // rows top-down, pitch in bytes) at (sx, sy) to (dx, dy) of the window
-// image, clipped to both; alpha is ignored.
+// image, clipped to both; the alpha byte is not shown.
 void BlitToWindow(HWND window, int dx, int dy, int w, int h, const void* src, int srcWidth,
                   int srcHeight, int srcPitch, int sx, int sy);
-// The window image, 800x600 pixels 0x00RRGGBB, rows top-down.
+// The window image, 800x600 pixels 0xXXRRGGBB (the top byte is whatever the
+// source's alpha was and is never shown), rows top-down.
 const uint32_t* WindowImage(HWND window);
 
 // Held-key table, synchronous with the messages dispatched so far: the high

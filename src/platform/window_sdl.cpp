@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/sdl_input.h"
 #include "platform/sdl_window_handle.h"
@@ -83,6 +84,15 @@ bool SdlInitVideo() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "video: %s\n", SDL_GetError());
+    return false;
+  }
+  // SDL falls back to an invisible off-screen window when there is no
+  // display; a game nobody can see or close is no window at all.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && SDL_strcmp(driver, "offscreen") == 0 && !(asked && SDL_strstr(asked, "offscreen"))) {
+    std::fprintf(stderr, "video: no display\n");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   g_videoUp = true;

@@ -414,6 +414,10 @@ const SScrCommand* CScrEngine::CmdCreateSlot(const SScrCommand* c) {
     RefuseCommand("Bad Slot Number", c);
     return nullptr;
   }
+  if (c->Word(4) <= 0 || c->Word(6) <= 0 || c->Word(4) > kDibMaxSide || c->Word(6) > kDibMaxSide) {
+    RefuseCommand("Bad Slot Size", c);
+    return nullptr;
+  }
   delete cdib[c->b2];
   CDib* d = new CDib();
   d->Create(hwnd, c->Word(4), c->Word(6), 32);

@@ -234,7 +234,7 @@ void CScrEngine::StepMessage(const char* text) {
         SetMode(MODE_SCRIPT);
         return;
       }
-      BltRect(g_dibWindowText, 0, 0, g_dibWindowW, 0, 0, g_dibWindowW->GetWidth(), g_dibWindowW->GetHeight());
+      if (g_dibWindowW) BltRect(g_dibWindowText, 0, 0, g_dibWindowW, 0, 0, g_dibWindowW->GetWidth(), g_dibWindowW->GetHeight());
       speakerIndex = static_cast<uint8_t>(FindSpeakerIndex(speakerName));
       windowShown = 1;
       step = 1;
@@ -303,6 +303,8 @@ void CScrEngine::WaitForAdvance(const char*, bool caption) {
     return;
   }
   if (m && m->rightButton && g_config.rightClickAction) {
+    // The press that hid the window must not show it again on the next tick.
+    m->rightButton = 0;
     HideWindow(HIDE_BY_RIGHT);
     return;
   }

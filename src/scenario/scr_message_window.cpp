@@ -95,6 +95,15 @@ CDib* NewScreenCopy(CDib* src) {
   return d;
 }
 
+// A whole piece of art, with its alpha or at a level; nothing when the piece
+// is missing.
+void BltWhole(CDib* dst, int x, int y, CDib* src) {
+  if (src) BltRectAlpha(dst, x, y, src, 0, 0, src->GetWidth(), src->GetHeight());
+}
+void BltWholeLevel(CDib* dst, int x, int y, CDib* src, int level) {
+  if (src) BltRectAlphaLevel(dst, x, y, src, 0, 0, src->GetWidth(), src->GetHeight(), level);
+}
+
 void ClearButtons() {
   if (g_mouseState) g_mouseState->leftButton = g_mouseState->rightButton = 0;
 }
@@ -495,7 +504,7 @@ void CScrEngine::DrawMessageWindow() {
   if (full && windowStyle == 1) {
     if (windowHidden) return;
     BltRect(back, 0, 0, cdib[CDIB_SCREEN], 0, 0, 800, 600);
-    BltRectAlpha(back, 0, 0, g_dibWindowText, 0, 0, g_dibWindowText->GetWidth(), g_dibWindowText->GetHeight());
+    BltWhole(back, 0, 0, g_dibWindowText);
     DrawWindowButtonHighlight(hoveredButton, 0);
     if (mode == MODE_MESSAGE) DrawClickWait(penX + 20, penY + 8);
     if (mode == MODE_PAGE_WAIT) DrawClickWait(penX - 22, penY + 8);
@@ -504,26 +513,26 @@ void CScrEngine::DrawMessageWindow() {
   }
   BltRect(back, 0, 0, cdib[CDIB_SCREEN], 0, 0, 800, 600);
   AnimateCharSprites();
-  BltRectAlphaLevel(back, 0, 480, g_dibWindow, 0, 0, g_dibWindow->GetWidth(), g_dibWindow->GetHeight(), level);
-  BltRectAlpha(back, 0, 480, g_dibWindowL, 0, 0, g_dibWindowL->GetWidth(), g_dibWindowL->GetHeight());
-  BltRectAlpha(back, 0, 480, g_dibWindowText, 0, 0, g_dibWindowText->GetWidth(), g_dibWindowText->GetHeight());
+  BltWholeLevel(back, 0, 480, g_dibWindow, level);
+  BltWhole(back, 0, 480, g_dibWindowL);
+  BltWhole(back, 0, 480, g_dibWindowText);
   BltRectAlpha(back, 728, 400, g_dibWindowP, windowStyle == 10 ? 408 : 472, 0, 64, 62);
   DrawIconEffects();
   if (backgroundShown > 0 && (platesOn > 0 || !full) && windowStyle != 5 && day != 0) {
-    BltRectAlphaLevel(back, 0, 0, g_dibWinArea, 0, 0, g_dibWinArea->GetWidth(), g_dibWinArea->GetHeight(), level);
-    BltRectAlpha(back, 0, 0, g_dibWinAreaW, 0, 0, g_dibWinAreaW->GetWidth(), g_dibWinAreaW->GetHeight());
-    BltRectAlpha(back, 10, 42, g_dibWinAreaL, 0, 0, g_dibWinAreaL->GetWidth(), g_dibWinAreaL->GetHeight());
+    BltWholeLevel(back, 0, 0, g_dibWinArea, level);
+    BltWhole(back, 0, 0, g_dibWinAreaW);
+    BltWhole(back, 10, 42, g_dibWinAreaL);
     const int b = backgroundIndex;
     BltRectAlpha(back, 10, 44, g_dibWArea, (b / 10) * 190, (b % 10) * 16, 190, 16);
     if (day > 0) BltRectAlpha(back, 36, 10, g_dibWDay, ((day - 1) / 10) * 144, ((day - 1) % 10) * 28, 144, 28);
   }
   if (speakerIndex != 0) {
     const int i = speakerIndex;
-    BltRectAlphaLevel(back, 3, 442, g_dibWinName, 0, 0, g_dibWinName->GetWidth(), g_dibWinName->GetHeight(), level);
-    BltRectAlpha(back, 3, 442, g_dibWinNameW, 0, 0, g_dibWinNameW->GetWidth(), g_dibWinNameW->GetHeight());
+    BltWholeLevel(back, 3, 442, g_dibWinName, level);
+    BltWhole(back, 3, 442, g_dibWinNameW);
     BltRectAlpha(back, 20, 448, g_dibWName, ((i - 1) / 10) * 128, ((i - 1) % 10) * 26, 128, 26);
   }
-  BltRectAlpha(back, 720, 442, g_dibWinMenu, 0, 0, g_dibWinMenu->GetWidth(), g_dibWinMenu->GetHeight());
+  BltWhole(back, 720, 442, g_dibWinMenu);
   if (!full) return;  // a motion under a closed window: no buttons, no icon
   DrawWindowButtonHighlight(hoveredButton, 0);
   if (buttonActive) UpdateWindowButton(hoveredButton);

@@ -2,7 +2,7 @@
 //
 // One table serves the interpreter (how long the fixed part is, where the
 // text length lives) and the script assembler (what to write where).
-// Operand specs are space-separated "<kind><offset>:<name>" items:
+// Operand layouts are space-separated "<kind><offset>:<name>" items:
 //   b  byte (written from -128..255)      u  unsigned 16-bit
 //   w  signed 16-bit                      d  signed 32-bit
 //   t  signed 32-bit jump target (an offset from the start of the file)

@@ -470,25 +470,17 @@ void CTitleScreen::HandleInput(HWND hwnd) {
     }
   }
 
-  int direction = 0;
-  bool wheel = false;
-  if (g_keyState && g_keyState->upKey) {
-    direction = -1;
-    g_keyState->upKey = 0;
-  } else if (g_mouseState && g_mouseState->wheel == -1) {
-    direction = -1;
-    wheel = true;
-  } else if (g_keyState && g_keyState->downKey) {
-    direction = 1;
-    g_keyState->downKey = 0;
-  } else if (g_mouseState && g_mouseState->wheel == 1) {
-    direction = 1;
-    wheel = true;
-  }
-  if (direction != 0) {
+  // Up, then down, each from a key or a wheel step, each moving the cursor
+  // onto the entry it chose.
+  for (int direction : {-1, 1}) {
+    uint8_t* key = g_keyState ? (direction < 0 ? &g_keyState->upKey : &g_keyState->downKey) : nullptr;
+    bool byKey = key && *key;
+    bool byWheel = g_mouseState && g_mouseState->wheel == direction;
+    if (!byKey && !byWheel) continue;
     hoverEntry = StepEntry(hoverEntry, direction);
+    if (byWheel) plat::SleepMs(200);
+    if (key) *key = 0;
     if (g_mouseState) g_mouseState->wheel = 0;
-    if (wheel) plat::SleepMs(200);
     const RECT& r = entryRect[hoverEntry - 1];
     MoveCursorTo(hwnd, (r.left + r.right) / 2, r.top + 30);
   }

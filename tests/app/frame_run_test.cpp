@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/app.h"
@@ -201,6 +203,19 @@ TEST(FrameRun, PaintKeepsWhatTheRepaintRectangleDoesNotCover) {
   cdib[CDIB_BACK_BUFFER]->FillRect(0, 0, 800, 600, 0x00FF00);
   ASSERT_TRUE(run.RunFrames(2));
   EXPECT_EQ(run.WindowPixel(50, 50), 0xFF0000u);
+
+  // What a failing test leaves for a person to look at: a real BMP.
+  const std::string file = run.SaveFrames("frame-run-paint");
+  std::string bytes;
+  std::ifstream in(file, std::ios::binary);
+  bytes.assign(std::istreambuf_iterator<char>(in), {});
+  ASSERT_EQ(bytes.size(), 54u + 800u * 600u * 3u);
+  EXPECT_EQ(bytes.substr(0, 2), "BM");
+  const size_t top = 54 + size_t(599) * 800 * 3;  // rows stored bottom-up
+  EXPECT_EQ(uint8_t(bytes[top + 2]), 0xFF);       // red at (0, 0)
+  EXPECT_EQ(uint8_t(bytes[54 + 500 * 3]), 0x99);  // blue of 0x336699 at (500, 599)
+  std::filesystem::remove(file);
+  std::filesystem::remove(file.substr(0, file.size() - 10) + "back.bmp");
 }
 
 }  // namespace

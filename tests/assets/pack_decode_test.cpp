@@ -290,6 +290,41 @@ TEST(PackStages, DamagedInputsAreRefused) {
   EXPECT_EQ(r, PACK_DECODE_TOO_BIG);
 }
 
+// LZSS as its definition reads: a ring, a write position, items until the
+// input or the announced size runs out.
+Bytes ReferenceLzss(const Bytes& in) {
+  uint32_t n = (uint32_t{in[0]} << 24) | (in[1] << 16) | (in[2] << 8) | in[3];
+  Bytes out;
+  uint8_t ring[4096] = {};
+  uint32_t w = 4078;
+  size_t p = 4;
+  auto put = [&](uint8_t b) {
+    out.push_back(b);
+    ring[w] = b;
+    w = (w + 1) & 4095;
+  };
+  while (out.size() < n && p < in.size()) {
+    uint8_t flags = in[p++];
+    for (int bit = 0; bit < 8 && out.size() < n; ++bit) {
+      if (flags >> bit & 1) {
+        if (p >= in.size()) break;
+        put(in[p++]);
+      } else {
+        if (p + 2 > in.size()) break;
+        uint32_t pos = in[p] | ((in[p + 1] & 0xF0u) << 4), len = (in[p + 1] & 0xF) + 3;
+        p += 2;
+        if (len > n - out.size()) {
+          p = in.size();  // a match past the end stops the stream
+          break;
+        }
+        for (uint32_t k = 0; k < len; ++k) put(ring[(pos + k) & 4095]);
+      }
+    }
+  }
+  out.resize(n, 0);
+  return out;
+}
+
 TEST(PackStages, RandomDamageNeverBreaksBounds) {
   std::mt19937 rng(99);
   Bytes text;
@@ -312,6 +347,9 @@ TEST(PackStages, RandomDamageNeverBreaksBounds) {
       int r = decode(bad.data(), bad.size(), out);
       if (decode == DecodeBwt) {
         EXPECT_TRUE(out.size() == bad.size() - 4 || r != PACK_DECODE_OK);
+      } else if (decode == DecodeLzss) {
+        // What a damaged stream did produce is kept, the rest is zero.
+        EXPECT_EQ(out, ReferenceLzss(bad));
       } else {
         EXPECT_EQ(out.size(), text.size());
       }

@@ -2,6 +2,8 @@
 // the packed variant holding exactly the loose variant's files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "app/paths.h"
 #include "demo/demo_title.h"
 #include "demo/options.h"
+#include "demo/sounds.h"
 #include "gfx/dib.h"
 #include "platform/hostfs.h"
 
@@ -78,6 +81,39 @@ TEST(DemoTitle, RefusesPathsOutsideTheGameAndUnknownMakers) {
     EXPECT_FALSE(demo::BuildDemoTitle(out.path(), o, error)) << c.pictures;
     EXPECT_NE(error.find(c.expect), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(fs::path(out.path()).parent_path() / "outside.bmp"));
+  }
+}
+
+int PeakOf(const oggenc::Pcm& p, size_t from, size_t to) {
+  int peak = 0;
+  for (size_t i = from; i < to && i < p.samples.size(); ++i) peak = std::max(peak, std::abs(int(p.samples[i])));
+  return peak;
+}
+
+TEST(DemoSounds, MusicLoopsWithoutAClickAndEverySoundIsHeard) {
+  oggenc::Pcm music = demo::MakeMusic(220, 96, 4, 2);
+  ASSERT_EQ(music.channels, 2);
+  // Four bars of four beats at 96 bpm.
+  EXPECT_EQ(music.Frames(), size_t(44100 * 60 / 96 * 16));
+  EXPECT_GT(PeakOf(music, 0, music.samples.size()), 3000);
+  // Both ends of the loop are near silence, so the wrap does not click.
+  EXPECT_LT(PeakOf(music, 0, 8), 300);
+  EXPECT_LT(PeakOf(music, music.samples.size() - 8, music.samples.size()), 300);
+
+  struct Case {
+    const char* what;
+    oggenc::Pcm pcm;
+  } cases[] = {
+      {"click", demo::MakeClick(1800, 900, 90)},
+      {"chime", demo::MakeChime(880, 1500)},
+      {"thud", demo::MakeThud(400, 0.15, 7)},
+      {"voice", demo::MakeVoice(320, 6, 11)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_GT(c.pcm.Frames(), 1000u) << c.what;
+    EXPECT_GT(PeakOf(c.pcm, 0, c.pcm.samples.size()), 2000) << c.what;
+    std::vector<uint8_t> ogg;
+    EXPECT_TRUE(oggenc::Encode(c.pcm, &ogg)) << c.what;
   }
 }
 

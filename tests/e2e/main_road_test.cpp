@@ -3,6 +3,8 @@
 // the loose-folder game and on the archive-packed one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "harness/harness.h"
 #include "scenario/scr_engine.h"
 #include "screens/screens.h"
+#include "platform/audio.h"
 #include "sound/sound_channel.h"
 
 namespace {
@@ -51,9 +54,17 @@ std::vector<uint32_t> Snapshot(const harness::GameRun& run) {
   return img ? std::vector<uint32_t>(img, img + 800 * 600) : std::vector<uint32_t>(800 * 600, 0);
 }
 
+// Loudest sample mixed since the last call.
+int Peak() {
+  int peak = 0;
+  for (int16_t v : plat::TakeHeadlessAudio()) peak = std::max(peak, std::abs(int(v)));
+  return peak;
+}
+
 bool InMessage() { return g_app->mode == MODE_MESSAGE || g_app->mode == MODE_PAGE_WAIT; }
 
 void PlayMainRoad(bool packed) {
+  plat::SetHeadlessAudioKeep(true);
   harness::GameRun run(DemoGame(packed));
   std::set<int> modes;
   auto watch = [&] { modes.insert(g_app->mode); };
@@ -67,6 +78,9 @@ void PlayMainRoad(bool packed) {
   // Title: wait for the entries, then New game.
   ASSERT_TRUE(run.RunUntil([&] { return g_titleScreen && g_titleScreen->state == 2; }, 10000));
   ASSERT_NE(g_bgm, nullptr) << "the title music plays";
+  Peak();
+  ASSERT_TRUE(run.RunFor(1000));
+  EXPECT_GT(Peak(), 1000) << "the title music is heard";
   const RECT& start = g_titleScreen->entryRect[0];
   run.Click((start.left + start.right) / 2, (start.top + start.bottom) / 2);
   // The music fades out during the exit animation.
@@ -76,10 +90,12 @@ void PlayMainRoad(bool packed) {
   EXPECT_EQ(g_scrEngine->bgmPlaying, 0);
   ASSERT_TRUE(run.RunUntil([&] { watch(); return g_app->mode == MODE_SCRIPT; }, 5000));
   EXPECT_EQ(g_bgm, nullptr) << "the title music is gone when the script starts";
+  Peak();
 
   // The script: click through every message until it ends at the title.
   int texts = 0;
   bool voiced = false;
+  int loudest = 0;
   int drawnTexts = 0;
   std::vector<uint32_t> before;
   for (int guard = 0; guard < 400 && g_app->mode != MODE_TITLE; ++guard) {
@@ -93,6 +109,7 @@ void PlayMainRoad(bool packed) {
         << "stuck in mode " << int(g_app->mode);
     if (g_app->mode == MODE_TITLE) break;
     ASSERT_TRUE(run.RunFor(50));  // the completed page reaches the window
+    loudest = std::max(loudest, Peak());
     if (!before.empty() && ChangedPixels(run, before, 0, 0, 800, 600) > 200) ++drawnTexts;
     before = Snapshot(run);
     ++texts;
@@ -103,6 +120,7 @@ void PlayMainRoad(bool packed) {
   EXPECT_GE(texts, 8);
   EXPECT_GE(drawnTexts, texts - 2) << "most pages changed the picture";
   EXPECT_TRUE(voiced);
+  EXPECT_GT(loudest, 1000) << "the voices are heard";
   for (int m : {MODE_TITLE, MODE_SCRIPT, MODE_MESSAGE, MODE_VOICE}) EXPECT_TRUE(modes.count(m)) << "mode " << m;
   for (int i = kFirstReadIndex; i <= kLastReadIndex; ++i) EXPECT_EQ(g_config.readFlags[i], 1) << "text " << i;
 
@@ -121,6 +139,8 @@ void PlayMainRoad(bool packed) {
   run.Click((quit.left + quit.right) / 2, (quit.top + quit.bottom) / 2);
   run.RunFor(5000);
   EXPECT_TRUE(run.Ended());
+  plat::SetHeadlessAudioKeep(false);
+  plat::TakeHeadlessAudio();
 }
 
 TEST(MainRoad, PlaysTheDemoFromLooseFolders) { PlayMainRoad(false); }

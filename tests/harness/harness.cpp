@@ -276,7 +276,7 @@ uint32_t GameRun::BackPixel(int x, int y) const {
 uint32_t GameRun::WindowPixel(int x, int y) const {
   const uint32_t* img = WindowImage();
   if (!img || x < 0 || y < 0 || x >= plat::kClientWidth || y >= plat::kClientHeight) return 0;
-  return img[size_t(y) * plat::kClientWidth + size_t(x)];
+  return img[size_t(y) * plat::kClientWidth + size_t(x)] & 0x00FFFFFFu;
 }
 
 uint64_t GameRun::WindowChecksum(int x, int y, int w, int h) const {

@@ -121,9 +121,11 @@ class GameRun {
 
   // --- what the program shows ---------------------------------------------
   CDib* BackBuffer() const;                // cdib[64], null outside the window's life
-  const uint32_t* WindowImage() const;     // 800x600 0x00RRGGBB, null without a window
+  // 800x600 0xXXRRGGBB (mask the top byte, which is never shown), null
+  // without a window.
+  const uint32_t* WindowImage() const;
   uint32_t BackPixel(int x, int y) const;  // 0x00RRGGBB; 0 outside
-  uint32_t WindowPixel(int x, int y) const;
+  uint32_t WindowPixel(int x, int y) const;  // 0x00RRGGBB; 0 outside
   // FNV-1a over the 0x00RRGGBB pixels of a rectangle of the window image.
   uint64_t WindowChecksum(int x, int y, int w, int h) const;
   // Writes the window image and the back buffer as "<name>-window.bmp" and

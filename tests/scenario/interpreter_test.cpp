@@ -146,14 +146,14 @@ TEST_F(InterpreterTest, EveryDefinedOpcodeRunsAndMovesOn) {
     const SScrOpcodeInfo* info = FindScrOpcode(static_cast<uint8_t>(op));
     if (!info) continue;
     ++defined;
-    // The command with zero operands (an empty text, jumps to the next
+    // The command with operands of 1 (an empty text, jumps to the next
     // command), then an end.
     std::string line = info->name;
     std::string layout = info->operands;
     for (size_t p = 0; p < layout.size();) {
       size_t end = layout.find(' ', p);
       if (end == std::string::npos) end = layout.size();
-      line += layout[p] == 's' ? " \"\"" : layout[p] == 't' ? " after" : " 0";
+      line += layout[p] == 's' ? " \"\"" : layout[p] == 't' ? " after" : " 1";
       p = end + 1;
     }
     scrasm::AsmOutput out;
@@ -291,6 +291,8 @@ TEST_F(InterpreterTest, MalformedScriptsAreRefusedAndHold) {
       {"OP_COPY_RECT 67, 0, 0, 1, 0, 0, 8, 8", 0},
       {"OP_COPY_RECT 0, 0, 0, 200, 0, 0, 8, 8", 0},
       {"OP_CREATE_SLOT 67, 8, 8", 0},
+      {"OP_CREATE_SLOT 12, -8, 8", 0},
+      {"OP_CREATE_SLOT 12, 8, 0", 0},
       {"OP_LAYER_START 10", 0},
       {"OP_LAYER_PULSE_PHASE 10, 0, 0", 0},
       {"OP_LOAD_SCRIPT \"" + longName + "\"", 0},
@@ -310,6 +312,39 @@ TEST_F(InterpreterTest, MalformedScriptsAreRefusedAndHold) {
     Boxes().clear();
   }
   EXPECT_TRUE(g_config.sceneUnlocked[0] == 0 && g_config.persistFlags[0] == 0);
+}
+
+// Random bytes, run as a script: every command is either run or refused,
+// and nothing reads or writes outside the script or the tables.
+TEST_F(InterpreterTest, RandomBytesNeverEscapeTheScript) {
+  uint32_t seed = 12345;
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint8_t>(seed >> 16);
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> bytes(8 + next() % 120);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      uint8_t b = next();
+      // Mostly plausible opcodes and lengths, so that runs get past the first command.
+      if (i % 4 == 0) b = b % 0x72;
+      if (i % 4 == 1) b = static_cast<uint8_t>(4 * (1 + b % 8));
+      bytes[i] = b;
+    }
+    for (size_t i = 0; i + 1 < bytes.size(); ++i)
+      if (bytes[i] == OP_LOAD_SCRIPT || bytes[i] == OP_SET_PERSIST_BYTE) bytes[i] = OP_NOP_98;
+    Start(bytes);
+    for (int tick = 0; tick < 60; ++tick) {
+      if (g_app->mode != MODE_SCRIPT && g_app->mode != MODE_IDLE) g_app->mode = MODE_SCRIPT;
+      if (g_app->mode == MODE_IDLE || Boxes().size() > 3) break;
+      e().StepScript();
+      if (e().pc) {
+        ASSERT_GE(e().pc, e().scriptBase);
+        ASSERT_LE(e().pc, e().scriptBase + e().scriptLength);
+      }
+    }
+    Boxes().clear();
+  }
 }
 
 TEST_F(InterpreterTest, CreatedSlotsStartZeroed) {

@@ -285,6 +285,17 @@ TEST_F(MessageStepTest, HidingAndShowingTheWindow) {
   EXPECT_EQ(e().windowShown, 1);
   EXPECT_EQ(g_screenSnapshot, nullptr);
   EXPECT_EQ(g_app->mode, MODE_MESSAGE);  // that click only showed the window
+
+  // With the right button set to hide, its press hides and stays hidden.
+  g_config.rightClickAction = 1;
+  g_mouseState->rightButton = 1;
+  Frame();
+  EXPECT_EQ(e().windowHidden, 1);
+  Frame();
+  EXPECT_EQ(e().windowHidden, 1);
+  g_mouseState->rightButton = 1;
+  Frame();
+  EXPECT_EQ(e().windowHidden, 0);
 }
 
 TEST_F(MessageStepTest, TheRightButton) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -78,10 +79,10 @@ TEST(SdlAudio, DiskDriverWritesTheMixedSamples) {
   ASSERT_EQ(start % 2, 0u);
   const size_t frames = (out.size() - start) / 2;
   EXPECT_GT(frames, size_t(kFrames));  // more than one pass
-  const int32_t gain = plat::GainFromHundredthsDb(-602);
+  const float gain = plat::GainFromHundredthsDb(-602);
   for (size_t f = 0; f < frames; ++f)
     for (int ch = 0; ch < 2; ++ch)
-      ASSERT_EQ(out[start + 2 * f + ch], int16_t((Pattern(int(f % kFrames), ch) * gain) >> 16))
+      ASSERT_EQ(out[start + 2 * f + ch], int16_t(std::lround(Pattern(int(f % kFrames), ch) * gain)))
           << "frame " << f;
 }
 

@@ -474,7 +474,9 @@ TEST_F(TransitionEffects, DiagonalBandsHalfway) {
   } rows[] = {{0, 0, 400}, {300, 300, 500}, {599, 399, 798}};
   for (auto r : rows) {
     SCOPED_TRACE(testing::Message() << "row " << r.row);
-    if (r.left > 0) EXPECT_EQ(dst->GetPixel(r.left - 1, r.row), oldPic->GetPixel(r.left - 1, r.row));
+    if (r.left > 0) {
+      EXPECT_EQ(dst->GetPixel(r.left - 1, r.row), oldPic->GetPixel(r.left - 1, r.row));
+    }
     EXPECT_EQ(dst->GetPixel(r.left, r.row), newPic->GetPixel(r.left, r.row));
     EXPECT_EQ(dst->GetPixel(r.right - 1, r.row), newPic->GetPixel(r.right - 1, r.row));
     EXPECT_EQ(dst->GetPixel(r.right, r.row), oldPic->GetPixel(r.right, r.row));

@@ -329,7 +329,7 @@ std::string QuoteText(const uint8_t* p, size_t n) {
 }
 
 std::string LabelName(size_t offset) {
-  char buf[16];
+  char buf[24];
   std::snprintf(buf, sizeof buf, "L%06zX", offset);
   return buf;
 }

@@ -1,0 +1,105 @@
+// The whole program on the headless harness with the flat window art and a
+// few voices, parked in a script the test hands over.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/config.h"
+#include "app/input.h"
+#include "app/modes.h"
+#include "demo_window/window_art.h"
+#include "gfx/dib.h"
+#include "harness/harness.h"
+#include "oggenc/oggenc.h"
+#include "scenario/scr_engine.h"
+#include "scrasm/scrasm.h"
+
+namespace msgtest {
+
+// The fixture's voice, voice/min0001.ogg (Mina's), and its length.
+constexpr int kShortVoiceMs = 400;
+
+inline harness::Options FixtureGame() {
+  harness::Options o;
+  o.setup = [](const std::string& dir) {
+    std::string error;
+    ASSERT_TRUE(demo_window::WriteWindowArt(dir, demo_window::Look::kFlat, &error)) << error;
+    std::filesystem::create_directories(dir + "/voice");
+    ASSERT_TRUE(oggenc::EncodeFile(oggenc::Tone(440, 44100 * kShortVoiceMs / 1000), dir + "/voice/min0001.ogg"));
+  };
+  return o;
+}
+
+class MessageRun : public harness::GameRun {
+ public:
+  MessageRun() : harness::GameRun(FixtureGame()) {
+    // Settings a test changes as it needs them.
+    g_config.textSpeed = 100;
+    g_config.autoSpeed = 50;
+    g_config.skipAll = 0;
+    g_config.rightClickAction = 0;
+    g_config.windowOpacity = 0;
+    g_config.stopVoiceOnAdvance = 1;
+    g_config.voiceOff = 0;
+    g_app->mode = MODE_IDLE;
+  }
+
+  // Runs the script from its start in MODE_SCRIPT.
+  void Play(const std::string& src) {
+    scrasm::AsmOutput out;
+    ASSERT_TRUE(scrasm::Assemble(src, out)) << out.error;
+    ASSERT_NE(g_scrEngine->SetScript(out.bytes.data(), out.bytes.size(), false), nullptr);
+    g_app->mode = MODE_SCRIPT;
+    g_scrEngine->step = 0;
+  }
+
+  // Frames until the text of the message on screen is complete.
+  bool UntilTextComplete(uint32_t maxMs = 3000) {
+    return RunUntil([] { return g_app->mode == MODE_MESSAGE && g_scrEngine->step == 3; }, maxMs);
+  }
+  bool UntilMode(uint8_t mode, uint32_t maxMs = 3000) {
+    return RunUntil([mode] { return g_app->mode == mode; }, maxMs);
+  }
+
+  uint32_t Back(int x, int y) const { return BackPixel(x, y); }
+  // FNV-1a over a rectangle of the back buffer.
+  uint64_t BackChecksum(int x, int y, int w, int h) const {
+    uint64_t hash = 1469598103934665603ull;
+    for (int j = y; j < y + h; ++j)
+      for (int i = x; i < x + w; ++i) {
+        hash ^= BackPixel(i, j);
+        hash *= 1099511628211ull;
+      }
+    return hash;
+  }
+  // Sum of the colour bytes of a rectangle of the back buffer.
+  long BackBrightness(int x, int y, int w, int h) const {
+    long sum = 0;
+    for (int j = y; j < y + h; ++j)
+      for (int i = x; i < x + w; ++i) {
+        const uint32_t p = BackPixel(i, j);
+        sum += (p & 0xFF) + (p >> 8 & 0xFF) + (p >> 16 & 0xFF);
+      }
+    return sum;
+  }
+  // Pixels of a rectangle of the back buffer that white text inks: every
+  // channel at least 0xC0 (no piece of the flat art is that light).
+  int InkPixels(int x, int y, int w, int h) const {
+    int n = 0;
+    for (int j = y; j < y + h; ++j)
+      for (int i = x; i < x + w; ++i) {
+        const uint32_t p = BackPixel(i, j);
+        n += (p & 0xFF) >= 0xC0 && (p >> 8 & 0xFF) >= 0xC0 && (p >> 16 & 0xFF) >= 0xC0;
+      }
+    return n;
+  }
+};
+
+// Pixels of a flat key colour (exact).
+inline bool Is(uint32_t pixel, uint32_t colour) { return (pixel & 0xFFFFFF) == colour; }
+
+}  // namespace msgtest
