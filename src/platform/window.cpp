@@ -12,6 +12,40 @@ namespace {
 
 PlatWindow* g_window = nullptr;
 std::array<bool, 256> g_held{};
+// Buttons pressed since the last tick: their release waits for one tick, so a
+// quick tap (press and release in one batch of events) is still seen as held.
+std::array<bool, 3> g_pressedSinceTick{};
+
+int ButtonOf(UINT message, bool* down) {
+  switch (message) {
+    case WM_LBUTTONDOWN: *down = true; return 0;
+    case WM_LBUTTONUP: *down = false; return 0;
+    case WM_RBUTTONDOWN: *down = true; return 1;
+    case WM_RBUTTONUP: *down = false; return 1;
+    case WM_MBUTTONDOWN: *down = true; return 2;
+    case WM_MBUTTONUP: *down = false; return 2;
+    default: return -1;
+  }
+}
+
+// Takes the next queued message unless it is a release that must wait for a
+// tick; everything behind it waits too, so the order is kept.
+bool PopQueued(Msg& msg) {
+  auto& q = impl::Queue();
+  if (q.empty()) return false;
+  bool down = false;
+  int b = ButtonOf(q.front().message, &down);
+  if (b >= 0 && !down && g_pressedSinceTick[b]) return false;
+  msg = q.front();
+  q.pop_front();
+  return true;
+}
+
+// The loop ticks whenever PeekMessage finds nothing to hand out.
+bool NothingPending() {
+  g_pressedSinceTick.fill(false);
+  return false;
+}
 
 RECT ClipToClient(RECT r) {
   r.left = std::max(r.left, 0);
@@ -142,12 +176,7 @@ bool PeekMessage(Msg& msg) {
       impl::SdlPump(w);
     impl::PollInstanceRequests(w);
   }
-  auto& q = impl::Queue();
-  if (!q.empty()) {
-    msg = q.front();
-    q.pop_front();
-    return true;
-  }
+  if (PopQueued(msg)) return true;
   if (w && w->hasInvalid) {
     msg = Msg{w, WM_PAINT, 0, 0};
     return true;
@@ -157,18 +186,17 @@ bool PeekMessage(Msg& msg) {
     if (Headless()) {
       impl::HeadlessBeforeFrame(w);
       impl::HeadlessPump(w);
-      if (!q.empty()) {
-        msg = q.front();
-        q.pop_front();
-        return true;
-      }
+      if (PopQueued(msg)) return true;
     }
   }
-  return false;
+  return NothingPending();
 }
 
 LRESULT DispatchMessage(const Msg& msg) {
   UpdateHeld(msg);
+  bool down = false;
+  int b = ButtonOf(msg.message, &down);
+  if (b >= 0 && down) g_pressedSinceTick[b] = true;
   PlatWindow* w = msg.hwnd;
   if (!w || w != g_window || !w->proc) return 0;
   if (msg.message == WM_PAINT) w->validatedInPaint = false;

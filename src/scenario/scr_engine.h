@@ -493,3 +493,12 @@ class CScrEngine {
 uint32_t VoicePauseMs(int autoSpeed);
 
 extern CScrEngine* g_scrEngine;
+
+// --- stage pictures
+// The picture name a filled slot records.
+inline constexpr char FILL_MARKER[] = "\x01";
+// File names (below the picture folder) of each gallery picture's variants,
+// in the order of SConfigData::cgSeen; empty entries are null.
+constexpr int kCgRows = 48;
+constexpr int kCgVariants = 4;
+extern const char* const g_cgVariantNames[kCgRows][kCgVariants];

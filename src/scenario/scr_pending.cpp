@@ -37,55 +37,22 @@ const SScrCommand* CScrEngine::CmdLayerPulse(const SScrCommand* c) { return Move
 const SScrCommand* CScrEngine::CmdLayerReset(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdLayerFlatten(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdLayerClear(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdQuake(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdOverlay(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdChoiceBegin(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdChoiceAdd(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdBgmPlay(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdBgmStop(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdBgmFadeOut(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdBgmFadeIn(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdVoice(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdSePlay(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdSeStop(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdSeFadeOut(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdSeFadeIn(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdVoiceCh(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdVoiceChNoskip(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdSePlayNoskip(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdVoiceVolume(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdSeVolume(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdSetPerson(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdSetPersonPhoto(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdNop98(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdSetPersonJob(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdSetPersonRelation(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdNop101(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdSetMapMarker(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdPicksToVars(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdAddEvidence(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdJumpIfPick(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdInferenceDisable(const SScrCommand* c) { return MoveOn(c); }
 
 // The message steps and the message-window upkeep live in
 // scr_message_step.cpp and scr_message_window.cpp.
-void CScrEngine::StepTransition(int, int) {}
-void CScrEngine::StepScreenEffect(int, int) {}
 void CScrEngine::StepChoice() {}
-void CScrEngine::StepWait() {}
 void CScrEngine::StepEyeCatch() {}
-void CScrEngine::StepScroll() {}
 void CScrEngine::StepMontage() {}
 void CScrEngine::StepTint() {}
-void CScrEngine::StepWindowFadeIn() {}
 void CScrEngine::StepWaitMotion() {}
-void CScrEngine::StepCrossfadeFromSaved() {}
 void CScrEngine::StepDayDisplay() {}
 void CScrEngine::StepCurtainCard() {}
 void CScrEngine::StepAnnounceCard() {}
-void CScrEngine::StepWaitClick() {}
-void CScrEngine::StepWaitSound() {}
-void CScrEngine::StepStopSound() {}
 void CScrEngine::StepMapMove() {}
 void CScrEngine::StepInvestigate() {}
 void CScrEngine::StepInferenceSelect() {}

@@ -452,6 +452,11 @@ TEST(MessageWindow, VoiceReplayHonoursTheVoiceSwitches) {
   MessageRun run;
   run.Play("OP_MESSAGE \"" + kFive + "\"\nOP_HALT 0, 0, 0\n");
   ASSERT_TRUE(run.UntilTextComplete());
+  // A name too short to name its speaker plays nothing.
+  std::strcpy(g_app->backlogVoice[g_app->backlogCount - 1], "mi");
+  run.Click(695, 523);
+  ASSERT_TRUE(run.RunFor(100));
+  EXPECT_EQ(g_voice[0], nullptr);
   std::strcpy(g_app->backlogVoice[g_app->backlogCount - 1], "min0001.ogg");
   g_config.voiceGroup1Off = 1;  // Mina's group
   run.Click(695, 523);

@@ -1,0 +1,37 @@
+// A tap (press and release arriving in one batch of events, as touchpads
+// send them) must still count as a click.
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/modes.h"
+#include "demo/demo_title.h"
+#include "harness/harness.h"
+#include "screens/screens.h"
+
+namespace {
+
+TEST(Tap, PressAndReleaseAtOneInstantStillClick) {
+  harness::Options o;
+  o.setup = [](const std::string& dir) {
+    demo::DemoOptions d;
+    std::string error;
+    ASSERT_TRUE(demo::BuildDemoTitle(dir, d, error)) << error;
+  };
+  o.timeoutMs = 120000;
+  harness::GameRun run(o);
+  run.KeyDown(SDL_SCANCODE_LCTRL);
+  ASSERT_TRUE(run.RunUntil([] { return g_app->mode == MODE_TITLE; }, 2000));
+  run.KeyUp(SDL_SCANCODE_LCTRL);
+  ASSERT_TRUE(run.RunUntil([] { return g_titleScreen && g_titleScreen->state == 2; }, 10000));
+
+  const RECT& start = g_titleScreen->entryRect[0];
+  int x = (start.left + start.right) / 2, y = (start.top + start.bottom) / 2;
+  run.MoveTo(x, y);
+  ASSERT_TRUE(run.RunFrames(2));
+  run.ButtonDown(SDL_BUTTON_LEFT, x, y);
+  run.ButtonUp(SDL_BUTTON_LEFT, x, y);
+  EXPECT_TRUE(run.RunUntil([] { return g_app->mode == MODE_SCRIPT; }, 5000))
+      << "the tap on New game was lost";
+}
+
+}  // namespace
