@@ -184,9 +184,15 @@ bool PeekMessage(Msg& msg) {
   if (w) {
     Present(w, false);
     if (Headless()) {
-      impl::HeadlessBeforeFrame(w);
-      impl::HeadlessPump(w);
-      if (PopQueued(msg)) return true;
+      // One gate per frame: input delivered at the gate is dispatched and
+      // then the frame's tick runs, before the next gate.
+      if (!w->frameOpen) {
+        impl::HeadlessBeforeFrame(w);
+        impl::HeadlessPump(w);
+        w->frameOpen = true;
+        if (PopQueued(msg)) return true;
+      }
+      w->frameOpen = false;
     }
   }
   return NothingPending();

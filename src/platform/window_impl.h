@@ -22,6 +22,7 @@ struct PlatWindow {
   bool fullScreen = false;
   bool shown = false;
   bool imageDirty = true;  // changed since the last present
+  bool frameOpen = false;  // headless: past the frame gate, the tick not run yet
   uint32_t lastPresentMs = 0;
   uint32_t presentIntervalMs = 16;
   int presentCount = 0;

@@ -229,19 +229,24 @@ const SScrCommand* CScrEngine::CmdChoiceAdd(const SScrCommand* c) {
   return c->Next();
 }
 
-bool CScrEngine::ChoiceTaken(int answer) const {
-  if (choiceSet >= kChoiceSets || answer < 0 || answer >= kChoiceMax) return false;
-  return g_config.choiceTaken[choiceSet][answer] == 1;
+namespace {
+
+// 1 in the answer's byte of the menu's row: taken in an earlier play.
+bool ChoiceTaken(const CScrEngine& e, int answer) {
+  if (e.choiceSet >= kChoiceSets || answer < 0 || answer >= kChoiceMax) return false;
+  return g_config.choiceTaken[e.choiceSet][answer] == 1;
 }
 
-void CScrEngine::DrawChoiceText(int answer) {
-  const char* text = choiceText[answer];
+void DrawChoiceText(const CScrEngine& e, int answer) {
+  const char* text = e.choiceText[answer];
   if (!text || !g_glyphFont) return;
   CDib* back = cdib[CDIB_BACK_BUFFER];
-  const uint32_t colour = ChoiceTaken(answer) ? 0xA9BBFF : 0xFFFFFF;
-  int x = 400 - (choiceLength[answer] / 2) * 12;
-  const int y = choiceRect[answer].top + 24;
-  const int length = choiceLength[answer];
+  const uint32_t colour = ChoiceTaken(e, answer) ? 0xA9BBFF : 0xFFFFFF;
+  const int length = e.choiceLength[answer];
+  int x = 400 - (length / 2) * 12;
+  const int y = e.choiceRect[answer].top + 24;
+  // Stepped by characters so that a stray single byte cannot pair with the
+  // closing zero.
   for (int i = 0; i < length && text[i];) {
     const int n = IsLeadByte(text + i) && text[i + 1] ? 2 : 1;
     x += g_glyphFont->DrawCharDense(back, x, y, text + i, colour);
@@ -249,9 +254,10 @@ void CScrEngine::DrawChoiceText(int answer) {
   }
 }
 
-void CScrEngine::DrawChoiceBox(int answer, bool lit) {
+// One box restored from the clean background and drawn plain or lit.
+void DrawChoiceBox(const CScrEngine& e, int answer, bool lit) {
   CDib* back = cdib[CDIB_BACK_BUFFER];
-  const RECT& r = choiceRect[answer];
+  const RECT& r = e.choiceRect[answer];
   BltRect(back, r.left, r.top, g_dibTemp, r.left, r.top, kBoxWidth, kBoxHeight);
   if (g_blend)
     g_blend->ScreenAlpha(back, r.left, r.top, g_dibSelectP, 0, lit ? kLitCellY : kPlainCellY, kBoxWidth, kBoxHeight,
@@ -266,34 +272,159 @@ void CScrEngine::DrawChoiceBox(int answer, bool lit) {
     }
   }
   BltRectAlpha(back, r.left, r.top, g_dibSelectP, 0, kFrameCellY, kBoxWidth, kBoxHeight);
-  DrawChoiceText(answer);
+  DrawChoiceText(e, answer);
 }
 
-const SScrCommand* CScrEngine::FindChoiceCommand() const {
-  // The menu's command is the one right before pc; the list starts at the
-  // resume point its begin command set.
-  if (!resumePos || !pc || !scriptBase) return nullptr;
-  const char* end = scriptBase + scriptLength;
-  const char* at = resumePos;
-  while (at >= scriptBase && at + 4 <= end && at < pc) {
+// The command that opened the menu, for the refusal box: the one right
+// before pc, found by walking from the begin command's resume point.
+const SScrCommand* FindChoiceCommand(const CScrEngine& e) {
+  if (!e.resumePos || !e.pc || !e.scriptBase) return nullptr;
+  const char* end = e.scriptBase + e.scriptLength;
+  const char* at = e.resumePos;
+  while (at >= e.scriptBase && at + 4 <= end && at < e.pc) {
     const SScrCommand* c = reinterpret_cast<const SScrCommand*>(at);
     const char* next = reinterpret_cast<const char*>(c->Next());
     if (c->length < 4 || next > end) return nullptr;
-    if (next == pc) return c->opcode == OP_CHOICE ? c : nullptr;
+    if (next == e.pc) return c->opcode == OP_CHOICE ? c : nullptr;
     at = next;
   }
   return nullptr;
 }
 
-void CScrEngine::StepChoice() {
+}  // namespace
+
+namespace {
+
+// Step 1 of the menu: the hidden window, the backlog, hover, keys and wheel,
+// the sparkles of the lit box, the right and the left button.
+void InteractWithChoices(CScrEngine& e) {
   CMouseState* m = g_mouseState;
   CKeyState* k = g_keyState;
+  CDib* back = cdib[CDIB_BACK_BUFFER];
+
+  if (e.windowHidden) {
+    const bool space = k && k->spaceKey;
+    if ((m && (m->leftButton || m->rightButton)) || space) {
+      if (m) m->leftButton = m->rightButton = 0;
+      if (k) k->spaceKey = 0;
+      if (g_screenSnapshot) BltRect(back, 0, 0, g_screenSnapshot, 0, 0, 800, 600);
+      delete g_screenSnapshot;
+      g_screenSnapshot = nullptr;
+      SetRepaintWhole();
+      if (g_app) plat::InvalidateRect(e.hwnd, &g_app->repaintRect);
+      e.windowHidden = 0;
+    }
+    return;
+  }
+
+  const bool startScript = InStartScript();
+  if (!startScript && ((m && m->middleButton) || (k && k->leftKey))) {
+    delete g_screenSnapshot;
+    g_screenSnapshot = NewScreenCopy(e.hwnd, back);
+    if (g_app) {
+      g_app->prevMode = MODE_CHOICE;
+      g_app->mode = MODE_BACKLOG;
+    }
+    if (m) m->middleButton = 0;
+    // Taken like the button, or the held key would reopen the backlog the
+    // moment it hands back.
+    if (k) k->leftKey = 0;
+    return;
+  }
+
+  const int count = e.choiceCount;
+  e.prevChoiceHover = e.choiceHover;
+  e.choiceHover = 0;
+  if (m) {
+    for (int j = 0; j < count; ++j) {
+      const RECT& r = e.choiceRect[j];
+      if (m->x >= r.left && m->x < r.right && m->y >= r.top && m->y < r.bottom) {
+        e.choiceHover = static_cast<uint8_t>(j + 1);
+        break;
+      }
+    }
+  }
+
+  const bool wheelUp = m && m->wheel == -1, wheelDown = m && m->wheel == 1;
+  const bool up = (k && k->upKey) || wheelUp;
+  const bool down = (k && k->downKey) || wheelDown;
+  if (up || down) {
+    // With no answer on screen there is nothing to move to.
+    if (count > 0) {
+      int h = e.choiceHover;
+      if (up)
+        h = h == 0 ? 1 : h == 1 ? count : h - 1;
+      else
+        h = h == 0 ? count : h == count ? 1 : h + 1;
+      e.choiceHover = static_cast<uint8_t>(h);
+      const RECT& r = e.choiceRect[h - 1];
+      MoveCursorTo(e.hwnd, r.left + 400, r.top + 30);
+    }
+    if (wheelUp || wheelDown) plat::SleepMs(kWheelPauseMs);
+    if (k) k->upKey = k->downKey = 0;
+    if (m) m->wheel = 0;
+  }
+
+  if (e.sceneReplay == 1 && e.choiceHover != 0 && !ChoiceTaken(e, e.choiceHover - 1)) e.choiceHover = 0;
+
+  if (e.prevChoiceHover != 0 && e.prevChoiceHover != e.choiceHover && e.prevChoiceHover <= count)
+    DrawChoiceBox(e, e.prevChoiceHover - 1, false);
+
+  if (e.choiceHover != 0 && Now() - static_cast<uint32_t>(g_choiceSparkleTime) > kSparkleFrameMs) {
+    MoveSparkles();
+    g_choiceSparkleTime = static_cast<int32_t>(Now());
+    DrawChoiceBox(e, e.choiceHover - 1, true);
+  }
+
+  if (!startScript && m && m->rightButton) {
+    if (e.sceneReplay) {
+      if (plat::MessageBox(kQuitSceneQuestion, "Korvanse", plat::kBoxOkCancel) == plat::kIdOk) {
+        DeleteVoice0();
+        DeleteSe(1);
+        SetRepaintWhole();
+        SetMode(MODE_SCENE_REPLAY);
+        std::free(e.speakerName);
+        e.speakerName = nullptr;
+        if (g_app) std::memset(g_app->loopSeName, 0, sizeof g_app->loopSeName);
+        e.step = 0;
+      }
+      m->rightButton = 0;
+      return;
+    }
+    DeleteVoice0();
+    DeleteSe(1);
+    delete g_screenSnapshot;
+    g_screenSnapshot = NewScreenCopy(e.hwnd, back);
+    if (g_app) {
+      g_app->prevMode = MODE_CHOICE;
+      g_app->mode = MODE_SYSTEM_MENU;
+    }
+    m->rightButton = 0;
+    e.skipMode = e.autoMode = 0;
+    std::free(e.speakerName);
+    e.speakerName = nullptr;
+    return;
+  }
+
+  if (m && m->leftButton) {
+    m->leftButton = 0;
+    if (e.choiceHover != 0) {
+      if (!g_config.seOff) PlayClickSound("sys_010.ogg");
+      e.step = 2;
+    }
+  }
+}
+
+}  // namespace
+
+void CScrEngine::StepChoice() {
+  CMouseState* m = g_mouseState;
   CDib* back = cdib[CDIB_BACK_BUFFER];
   switch (step) {
     case 0: {
       if (choiceSet >= kChoiceSets) {
-        // The row of remembered answers does not exist.
-        RefuseCommand("Bad Choice Set", FindChoiceCommand());
+        // No row of remembered answers for this set.
+        RefuseCommand("Bad Choice Set", FindChoiceCommand(*this));
         return;
       }
       if (g_glyphFont) g_glyphFont->SetFont(24, 0);
@@ -304,12 +435,11 @@ void CScrEngine::StepChoice() {
       BltRect(back, 0, 0, g_dibTemp, 0, 0, 800, 600);
       SetRepaintWhole();
       choiceTop = static_cast<int16_t>(ChoiceTopFor(choiceCount));
-      for (int j = 0; j < choiceCount; ++j) {
+      for (int j = 0; j < kChoiceMax; ++j) {
         const int y = choiceTop + kBoxPitch * j;
-        choiceRect[j] = RECT{kBoxLeft, y, kBoxLeft + kBoxWidth, y + kBoxHeight};
-        DrawChoiceBox(j, false);
+        choiceRect[j] = j < choiceCount ? RECT{kBoxLeft, y, kBoxLeft + kBoxWidth, y + kBoxHeight} : RECT{0, 0, 0, 0};
+        if (j < choiceCount) DrawChoiceBox(*this, j, false);
       }
-      for (int j = choiceCount; j < kChoiceMax; ++j) choiceRect[j] = RECT{0, 0, 0, 0};
       choiceHover = prevChoiceHover = 0;
       hoveredButton = prevHoveredButton = 0;
       g_choiceSparkleTime = static_cast<int32_t>(Now());
@@ -340,12 +470,12 @@ void CScrEngine::StepChoice() {
       return;
     }
     case 1:
-      StepChoiceInteract();
+      InteractWithChoices(*this);
       return;
     case 2: {
       const int a = choiceHover - 1;
       if (a < 0 || a >= choiceCount) {
-        step = 1;  // nothing lit any more: back to the menu
+        step = 1;
         return;
       }
       AddChoiceToBacklog(choiceText[a]);
@@ -365,123 +495,8 @@ void CScrEngine::StepChoice() {
       step = 0;
       return;
     default:
+      // Not a step of the menu: build it afresh.
       step = 0;
       return;
-  }
-  (void)k;
-}
-
-void CScrEngine::StepChoiceInteract() {
-  CMouseState* m = g_mouseState;
-  CKeyState* k = g_keyState;
-  CDib* back = cdib[CDIB_BACK_BUFFER];
-
-  if (windowHidden) {
-    const bool space = k && k->spaceKey;
-    if ((m && (m->leftButton || m->rightButton)) || space) {
-      if (m) m->leftButton = m->rightButton = 0;
-      if (k) k->spaceKey = 0;
-      if (g_screenSnapshot) BltRect(back, 0, 0, g_screenSnapshot, 0, 0, 800, 600);
-      delete g_screenSnapshot;
-      g_screenSnapshot = nullptr;
-      SetRepaintWhole();
-      if (g_app) plat::InvalidateRect(hwnd, &g_app->repaintRect);
-      windowHidden = 0;
-    }
-    return;
-  }
-
-  const bool startScript = InStartScript();
-  if (!startScript && ((m && m->middleButton) || (k && k->leftKey))) {
-    delete g_screenSnapshot;
-    g_screenSnapshot = NewScreenCopy(hwnd, back);
-    if (g_app) {
-      g_app->prevMode = MODE_CHOICE;
-      g_app->mode = MODE_BACKLOG;
-    }
-    if (m) m->middleButton = 0;
-    if (k) k->leftKey = 0;
-    return;
-  }
-
-  prevChoiceHover = choiceHover;
-  choiceHover = 0;
-  if (m) {
-    for (int j = 0; j < choiceCount; ++j) {
-      const RECT& r = choiceRect[j];
-      if (m->x >= r.left && m->x < r.right && m->y >= r.top && m->y < r.bottom) {
-        choiceHover = static_cast<uint8_t>(j + 1);
-        break;
-      }
-    }
-  }
-
-  const bool up = (k && k->upKey) || (m && m->wheel == -1);
-  const bool down = (k && k->downKey) || (m && m->wheel == 1);
-  if (up || down) {
-    const bool wheel = m && m->wheel != 0;
-    if (choiceCount > 0) {
-      if (up)
-        choiceHover = static_cast<uint8_t>(choiceHover == 0 ? 1 : choiceHover == 1 ? choiceCount : choiceHover - 1);
-      else
-        choiceHover = static_cast<uint8_t>(choiceHover == 0 || choiceHover == choiceCount ? (choiceHover == 0 ? choiceCount : 1)
-                                                                                          : choiceHover + 1);
-      const RECT& r = choiceRect[choiceHover - 1];
-      MoveCursorTo(hwnd, r.left + 400, r.top + 30);
-    }
-    if (wheel) plat::SleepMs(kWheelPauseMs);
-    if (k) k->upKey = k->downKey = 0;
-    if (m) m->wheel = 0;
-  }
-
-  if (sceneReplay == 1 && choiceHover != 0 && !ChoiceTaken(choiceHover - 1)) choiceHover = 0;
-
-  if (prevChoiceHover != 0 && prevChoiceHover != choiceHover && prevChoiceHover <= choiceCount)
-    DrawChoiceBox(prevChoiceHover - 1, false);
-
-  if (choiceHover != 0 && Now() - static_cast<uint32_t>(g_choiceSparkleTime) > kSparkleFrameMs) {
-    MoveSparkles();
-    g_choiceSparkleTime = static_cast<int32_t>(Now());
-    DrawChoiceBox(choiceHover - 1, true);
-  }
-
-  if (!startScript && m && m->rightButton) {
-    if (sceneReplay) {
-      if (plat::MessageBox(kQuitSceneQuestion, "Korvanse", plat::kBoxOkCancel) == plat::kIdOk) {
-        DeleteVoice0();
-        DeleteSe(1);
-        SetRepaintWhole();
-        SetMode(MODE_SCENE_REPLAY);
-        std::free(speakerName);
-        speakerName = nullptr;
-        if (g_app) std::memset(g_app->loopSeName, 0, sizeof g_app->loopSeName);
-        m->rightButton = 0;
-        step = 0;
-      } else {
-        m->rightButton = 0;
-      }
-      return;
-    }
-    DeleteVoice0();
-    DeleteSe(1);
-    delete g_screenSnapshot;
-    g_screenSnapshot = NewScreenCopy(hwnd, back);
-    if (g_app) {
-      g_app->prevMode = MODE_CHOICE;
-      g_app->mode = MODE_SYSTEM_MENU;
-    }
-    m->rightButton = 0;
-    skipMode = autoMode = 0;
-    std::free(speakerName);
-    speakerName = nullptr;
-    return;
-  }
-
-  if (m && m->leftButton) {
-    m->leftButton = 0;
-    if (choiceHover != 0) {
-      if (!g_config.seOff) PlayClickSound("sys_010.ogg");
-      step = 2;
-    }
   }
 }

@@ -392,12 +392,14 @@ int CScrEngine::DrawVerticalText(const char* text, int len, int way) {
       p = len;
       break;
     }
+    const int glyphTop = penY;
     penY = static_cast<int16_t>(penY + DrawFixed(g_dibWindowText, penX, penY, text + p));
     p += two ? 2 : 1;
     lineBytes = static_cast<uint8_t>(lineBytes + (two ? 2 : 1));
     if (two) {
       if (p + 3 < len && IsGaijiMark(text + p)) {
-        DrawGaiji(g_dibWindowText, penX - 2, penY + 22, text + p + 2, true);
+        // Under the glyph's 22-pixel cell; the pen then passes it.
+        DrawGaiji(g_dibWindowText, penX - 2, glyphTop + 22, text + p + 2, true);
         penY = static_cast<int16_t>(penY + 24);
         p += 4;
         lineBytes = static_cast<uint8_t>(lineBytes + 4);

@@ -12,16 +12,6 @@ const SScrCommand* MoveOn(const SScrCommand* c) {
 
 }  // namespace
 
-const SScrCommand* CScrEngine::CmdLoadImage(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdLoadBackground(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdRestoreStage(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdFillSlot(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdTintStage(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdRebuildSlot(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdWindowStyle(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdStampWindow(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdRedrawWindow(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdSetDayPlate(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdLoadChar(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdPutChar(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdPlaceChar(const SScrCommand* c) { return MoveOn(c); }
@@ -37,15 +27,12 @@ const SScrCommand* CScrEngine::CmdLayerPulse(const SScrCommand* c) { return Move
 const SScrCommand* CScrEngine::CmdLayerReset(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdLayerFlatten(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdLayerClear(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdChoiceBegin(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdChoiceAdd(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdPicksToVars(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdJumpIfPick(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdInferenceDisable(const SScrCommand* c) { return MoveOn(c); }
 
 // The message steps and the message-window upkeep live in
 // scr_message_step.cpp and scr_message_window.cpp.
-void CScrEngine::StepChoice() {}
 void CScrEngine::StepEyeCatch() {}
 void CScrEngine::StepMontage() {}
 void CScrEngine::StepTint() {}

@@ -124,7 +124,8 @@ void CScrEngine::StepScroll() {
         // pc already stands after the scroll command; name it when it is there.
         const SScrCommand* c = nullptr;
         if (pc && scriptBase && pc - scriptBase >= kScrollCommandLength &&
-            static_cast<uint8_t>(pc[-kScrollCommandLength]) == OP_SCROLL)
+            static_cast<uint8_t>(pc[-kScrollCommandLength]) == OP_SCROLL &&
+            static_cast<uint8_t>(pc[1 - kScrollCommandLength]) == kScrollCommandLength)
           c = reinterpret_cast<const SScrCommand*>(pc - kScrollCommandLength);
         RefuseCommand("Bad Slot Number", c);
         return;

@@ -121,7 +121,8 @@ void PlayMainRoad(bool packed) {
   EXPECT_GE(drawnTexts, texts - 2) << "most pages changed the picture";
   EXPECT_TRUE(voiced);
   EXPECT_GT(loudest, 1000) << "the voices are heard";
-  for (int m : {MODE_TITLE, MODE_SCRIPT, MODE_MESSAGE, MODE_VOICE}) EXPECT_TRUE(modes.count(m)) << "mode " << m;
+  for (int m : {MODE_TITLE, MODE_SCRIPT, MODE_MESSAGE, MODE_VOICE, MODE_TRANSITION})
+    EXPECT_TRUE(modes.count(m)) << "mode " << m;
   for (int i = kFirstReadIndex; i <= kLastReadIndex; ++i) EXPECT_EQ(g_config.readFlags[i], 1) << "text " << i;
 
   // Back at the title: the backlog is empty again and the settings written.

@@ -201,6 +201,32 @@ TEST(MessageText, MarksAndLeadBytesAtTheEndNeverRunPastTheText) {
   }
 }
 
+TEST(MessageText, CustomGlyphsFollowTheirCharacter) {
+  using demo_window::GaijiColour;
+  MessageRun run;
+  // "あ∬03い": cell 3 two pixels after あ, い 26 further on.
+  run.Play(Message("\xE3\x81\x82\\x81\\xE8" "03\xE3\x81\x84"));
+  ASSERT_TRUE(run.UntilTextComplete());
+  EXPECT_TRUE(Is(run.Back(52 + 24 + 2 + 12, kLineY + 12), GaijiColour(3)));
+  EXPECT_EQ(g_scrEngine->lineBytes, 8);
+  run.Click(400, 300);
+  ASSERT_TRUE(run.UntilMode(MODE_IDLE, 500));
+
+  // Vertical: under the character's 22-pixel cell, the next one below it.
+  for (CDib** d : {&g_dibWindowText, &g_dibWindowW}) {
+    delete *d;
+    *d = new CDib();
+    (*d)->Create(nullptr, 800, 600, 32);
+  }
+  g_glyphFont->SetFont(22, 1);
+  g_scrEngine->windowStyle = 1;
+  g_scrEngine->penX = 700;
+  run.Play(Message("\xE3\x81\x82\\x81\\xE8" "03\xE3\x81\x84"));
+  ASSERT_TRUE(run.UntilTextComplete());
+  EXPECT_TRUE(Is(run.Back(700 - 2 + 12, 12 + 22 + 12), GaijiColour(3)));
+  EXPECT_EQ(g_scrEngine->penY, 12 + 22 + 24 + 22);
+}
+
 // --- the window ----------------------------------------------------------
 
 // Hit rectangles (right and bottom outside) and where the lit cells go.
@@ -355,6 +381,24 @@ TEST(MessageWindow, VerticalAndCaptionStyles) {
     for (int i = 0; i < 28; ++i) icon |= Is(run.Back(iconX + i, iconY + j), kSmallWaitColour);
   EXPECT_TRUE(icon);
   run.MoveTo(400, 300);
+  run.Click(400, 300);
+  ASSERT_TRUE(run.UntilMode(MODE_IDLE, 500));
+
+  // "↓" waits for a click with the small icon where the wait restores the
+  // screen when it ends; then the column goes on.
+  e.penX = 700;
+  run.Play(Message("\xE3\x81\x82\xE2\x86\x93\xE3\x81\x84"));
+  ASSERT_TRUE(run.UntilMode(MODE_PAGE_WAIT, 500));
+  ASSERT_TRUE(run.RunFrames(2));
+  bool pageIcon = false;
+  for (int j = 0; j < 28; ++j)
+    for (int i = 0; i < 28; ++i) pageIcon |= Is(run.Back(e.penX - 5 + i, e.penY + 20 + j), kSmallWaitColour);
+  EXPECT_TRUE(pageIcon);
+  ASSERT_TRUE(run.RunFor(300));
+  EXPECT_EQ(g_app->mode, MODE_PAGE_WAIT);
+  run.Click(400, 300);
+  ASSERT_TRUE(run.UntilTextComplete(500));
+  EXPECT_EQ(e.penY, 12 + 22 + 22);
   run.Click(400, 300);
   ASSERT_TRUE(run.UntilMode(MODE_IDLE, 500));
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "content/content_tables.h"
+#include "demo/choice_art.h"
 #include "demo/paint.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
@@ -391,6 +392,8 @@ const std::map<std::string, Maker>& Makers() {
       {"name_cells", NameCells},
       {"background", Background},
       {"sprite", Sprite},
+      {"choice_veil", ChoiceVeil},
+      {"choice_boxes", ChoiceBoxes},
   };
   return kMakers;
 }

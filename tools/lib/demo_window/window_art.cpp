@@ -199,7 +199,7 @@ CDib* Gaiji(Look look) {
   CDib* d = Surface(24 * 10, 24);
   for (int k = 0; k < 10; ++k) {
     if (look == Look::kFlat) {
-      SetRect(d, 24 * k + 2, 2, 20, 20, Keyed(9, k), 255);
+      SetRect(d, 24 * k + 2, 2, 20, 20, GaijiColour(k), 255);
     } else {
       demo::Ring(d, 24 * k + 12, 12, 8 - k % 3, 2, 0xFFFFFF, 255);
       FillCircle(d, 24 * k + 12, 12, 2, 0xFFFFFF, 255);
@@ -220,6 +220,7 @@ uint32_t VerticalLitCellColour(int button) { return Keyed(2, button); }
 uint32_t NameCellColour(int speakerIndex) { return Keyed(3, speakerIndex); }
 uint32_t AreaCellColour(int backgroundIndex) { return Keyed(4, backgroundIndex); }
 uint32_t DayCellColour(int day) { return Keyed(5, day); }
+uint32_t GaijiColour(int cell) { return Keyed(9, cell); }
 
 std::vector<Piece> MakeWindowArt(Look look) {
   const bool flat = look == Look::kFlat;

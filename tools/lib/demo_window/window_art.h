@@ -38,6 +38,7 @@ uint32_t VerticalLitCellColour(int button);       // 1..9
 uint32_t NameCellColour(int speakerIndex);        // 1..49
 uint32_t AreaCellColour(int backgroundIndex);     // 0..99
 uint32_t DayCellColour(int day);                  // 1..30
+uint32_t GaijiColour(int cell);                   // 0..9: a 20x20 square at 2,2 of the 24x24 cell
 
 // Sizes the cells imply.
 constexpr int kWindowW = 800, kWindowH = 120;
