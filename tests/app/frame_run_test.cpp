@@ -236,4 +236,12 @@ TEST(FrameRun, AScreenLeavingItsModeIsDeletedAtTheEndOfThatTick) {
   EXPECT_NE(g_titleScreen, nullptr);
 }
 
+TEST(FrameRun, AFrameThatReceivesInputStillTicks) {
+  harness::GameRun run;
+  ASSERT_EQ(g_logoScreen, nullptr);
+  run.KeyDown(SDL_SCANCODE_LCTRL);
+  ASSERT_TRUE(run.RunFrames(1));
+  EXPECT_NE(g_logoScreen, nullptr) << "the frame that took the key ran no tick";
+}
+
 }  // namespace
