@@ -205,6 +205,9 @@ const SScrCommand* CScrEngine::CmdChoiceBegin(const SScrCommand* c) {
     choiceLength[j] = 0;
   }
   choiceCount = 0;
+  // The menu is built afresh: a game loaded over another step (a message,
+  // the menu itself) resumes here with that step's byte still set.
+  step = 0;
   SetMode(MODE_SCRIPT);
   return c->Next();
 }
@@ -290,10 +293,6 @@ const SScrCommand* FindChoiceCommand(const CScrEngine& e) {
   }
   return nullptr;
 }
-
-}  // namespace
-
-namespace {
 
 // Step 1 of the menu: the hidden window, the backlog, hover, keys and wheel,
 // the sparkles of the lit box, the right and the left button.

@@ -185,7 +185,8 @@ void CScrEngine::StepTransition(int effect, int param) {
       CopyScreen(screen, g_dibTemp ? g_dibTemp : stage);
       BltRectAlphaLevel(screen, 0, 0, g_dibWindow, 0, 0, Width(g_dibWindow), Height(g_dibWindow), WindowLevel());
     } else if (k == 3) {
-      // The effect leaves its own last frame; nothing is copied.
+      // Nothing is copied: the screen keeps the old picture, the back
+      // buffer the effect's last frame.
     } else if (k == 2 || k == 34) {
       CopyScreen(screen, back);
     } else if (windowStyle != 1 && keepWindowInTransition) {

@@ -166,6 +166,25 @@ TEST_F(ChoiceTest, BeginAndAddBuildTheList) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// A save made at a menu resumes at its begin command; the game it is loaded
+// into may have left any step behind.
+TEST_F(ChoiceTest, AResumedMenuIsBuiltAfresh) {
+  ShowMenu(2);
+  Pick(1);
+  for (uint8_t stale : {1, 3}) {
+    SCOPED_TRACE(int(stale));
+    Replace(cdib[CDIB_BACK_BUFFER], Solid(800, 600, 0xFF000000 | kGame));
+    Start(Assemble("  OP_CHOICE_BEGIN\n  OP_CHOICE_ADD t, \"1\"\n  OP_CHOICE 7\nt: OP_END\n", &out_));
+    e().step = stale;
+    RunScript();
+    ASSERT_EQ(g_app->mode, MODE_CHOICE);
+    Step();
+    EXPECT_EQ(e().step, 1);
+    EXPECT_EQ(e().choiceTop, 210);
+    EXPECT_EQ(cdib[CDIB_BACK_BUFFER]->GetPixel(300, 210) & 0xFFFFFF, 0xFEFEFEu);
+  }
+}
+
 TEST_F(ChoiceTest, AddsThatDoNotFitAreRefused) {
   struct Case {
     const char* what;

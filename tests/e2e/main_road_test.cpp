@@ -110,6 +110,13 @@ void PlayMainRoad(bool packed) {
     if (g_app->mode == MODE_TITLE) break;
     ASSERT_TRUE(run.RunFor(50));  // the completed page reaches the window
     loudest = std::max(loudest, Peak());
+    if (texts == 0) {
+      // Left of the sprites and below the plates: the stage's background.
+      CDib bg;
+      ASSERT_TRUE(bg.LoadFile(nullptr, "bmp\\bg01.bmp"));
+      EXPECT_EQ(run.WindowPixel(100, 150), bg.GetPixel(100, 150) & 0xFFFFFF)
+          << "the first background came on screen through its transition";
+    }
     if (!before.empty() && ChangedPixels(run, before, 0, 0, 800, 600) > 200) ++drawnTexts;
     before = Snapshot(run);
     ++texts;

@@ -230,7 +230,8 @@ TEST_F(TransitionTest, KeptWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.day) * 100 + c.shown * 10 + c.speaker);
     Replace(cdib[CDIB_SCREEN], Solid(800, 600, kOld));
-    Replace(cdib[CDIB_STAGE], Solid(800, 600, kNew));
+    Replace(cdib[CDIB_STAGE], nullptr);
+    Replace(cdib[CDIB_BACKUP], Solid(800, 600, kNew));
     Replace(g_dibWindow, Solid(800, 120, kWindow));
     Replace(g_dibWindowW, Solid(800, 120, 0));  // clear: nothing of it shows
     Replace(g_dibWindowText, Solid(800, 120, 0xFF00FF00));
@@ -238,14 +239,14 @@ TEST_F(TransitionTest, KeptWindow) {
     Replace(g_dibWinArea, Solid(300, 80, 0xFF00FFFF));
     Replace(g_dibWinName, Solid(160, 40, 0xFFFFFF00));
     e().windowStyle = 0;
-    e().keepWindowInTransition = 1;
     e().backgroundShown = c.shown;
     e().day = c.day;
     e().speakerIndex = c.speaker;
-    e().effectNumber = 0;
-    e().effectParam = 1000;
-    e().step = 0;
-    g_app->mode = MODE_TRANSITION;
+    Start("OP_RESTORE_STAGE 0\nOP_TRANSITION 0, 1000\nOP_HALT 0, 0, 0\n");
+    Frame();
+    ASSERT_EQ(e().keepWindowInTransition, 1);
+    Frame();
+    ASSERT_EQ(g_app->mode, MODE_TRANSITION);
     Frame();
     Frame(500);
     ASSERT_EQ(e().step, 1);
@@ -266,7 +267,6 @@ TEST_F(TransitionTest, KeptWindow) {
     EXPECT_EQ(Stage(), nullptr);
     EXPECT_EQ(cdib[CDIB_TRANSITION_WORK], nullptr);
   }
-  e().keepWindowInTransition = 0;
 }
 
 TEST_F(TransitionTest, CaptionStyleBands) {
