@@ -198,6 +198,12 @@ void HandleMouseWheel(HWND window, WPARAM wParam) {
     case MODE_PAGE_WAIT:
       if (!up && g_mouseState) g_mouseState->leftButton = 1;
       return;
+    case MODE_CHOICE:
+    case MODE_TITLE:
+    case MODE_SYSTEM_MENU:
+      // These menus take one wheel step as a move up or down the list.
+      if (g_mouseState) g_mouseState->wheel = up ? -1 : 1;
+      return;
     default:
       return;
   }

@@ -33,6 +33,25 @@ class Wheel : public ::testing::Test {
   }
 };
 
+TEST_F(Wheel, MenusTakeItAsAStepUpOrDown) {
+  struct Case {
+    uint8_t mode;
+    WPARAM turn;
+    int wheel;
+  } cases[] = {
+      {MODE_CHOICE, kUp, -1},      {MODE_CHOICE, kDown, 1}, {MODE_TITLE, kUp, -1},
+      {MODE_SYSTEM_MENU, kDown, 1}, {MODE_MESSAGE, kUp, 0},  {MODE_SCRIPT, kDown, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    g_app->mode = c.mode;
+    g_scrEngine->step = 0;
+    g_mouseState->wheel = 0;
+    HandleMouseWheel(nullptr, c.turn);
+    EXPECT_EQ(g_mouseState->wheel, c.wheel);
+  }
+}
+
 TEST_F(Wheel, MessageModes) {
   struct Case {
     const char* what;
@@ -47,7 +66,7 @@ TEST_F(Wheel, MessageModes) {
       {"away does not click", MODE_MESSAGE, 2, 0, kUp, false},
       {"page wait clicks", MODE_PAGE_WAIT, 0, 4, kDown, true},
       {"page wait away", MODE_PAGE_WAIT, 0, 0, kUp, false},
-      {"other modes nothing", MODE_TITLE, 2, 0, kDown, false},
+      {"menus take no click", MODE_TITLE, 2, 0, kDown, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

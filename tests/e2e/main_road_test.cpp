@@ -94,6 +94,7 @@ void PlayMainRoad(bool packed) {
 
   // The script: click through every message until it ends at the title.
   int texts = 0;
+  int choices = 0;
   bool voiced = false;
   int loudest = 0;
   int drawnTexts = 0;
@@ -103,11 +104,21 @@ void PlayMainRoad(bool packed) {
         [&] {
           watch();
           if (g_voice[0] && InMessage()) voiced = true;
-          return g_app->mode == MODE_TITLE || (InMessage() && g_scrEngine->step == 3);
+          return g_app->mode == MODE_TITLE || (InMessage() && g_scrEngine->step == 3) ||
+                 (g_app->mode == MODE_CHOICE && g_scrEngine->step == 1);
         },
         30000))
         << "stuck in mode " << int(g_app->mode);
     if (g_app->mode == MODE_TITLE) break;
+    if (g_app->mode == MODE_CHOICE) {
+      // The demo's choice scene: take the second answer.
+      ASSERT_GE(g_scrEngine->choiceCount, 2);
+      const RECT& r = g_scrEngine->choiceRect[1];
+      run.Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      ASSERT_TRUE(run.RunUntil([] { return g_app->mode != MODE_CHOICE; }, 5000));
+      ++choices;
+      continue;
+    }
     ASSERT_TRUE(run.RunFor(50));  // the completed page reaches the window
     loudest = std::max(loudest, Peak());
     if (texts == 0) {
@@ -125,6 +136,8 @@ void PlayMainRoad(bool packed) {
   }
   ASSERT_EQ(g_app->mode, MODE_TITLE);
   EXPECT_GE(texts, 8);
+  EXPECT_EQ(choices, 1) << "the demo's choice scene";
+  EXPECT_EQ(g_config.choiceTaken[0][1], 1) << "the second answer is remembered";
   EXPECT_GE(drawnTexts, texts - 2) << "most pages changed the picture";
   EXPECT_TRUE(voiced);
   EXPECT_GT(loudest, 1000) << "the voices are heard";
