@@ -39,6 +39,7 @@ extern CDib* g_dibOverlay;
 extern CDib* g_dibMask;
 extern CDib* g_dibTemp;         // scratch 800x600 screen copy
 extern CDib* g_screenSnapshot;  // the game screen while a system screen is open
+extern CDib* g_dibCharBack;     // stage snapshot while a sprite motion runs
 // The window's click-wait icon: each cell's level counter, and 1 while the
 // whole icon fades out.
 extern int16_t g_clickWaitLevel[8];
@@ -218,6 +219,15 @@ class CScrEngine {
   static void ReportScriptError(const char* text);
   // Fills the window buttons' sparkle tables.
   void InitWindowButtonTables();
+
+  // Used by the save restorer.
+  void SetMessageText(const char* text);  // messageText = a heap copy of text
+  void SetStep(uint8_t value);
+  void ClearBgmName();
+  // Reloads every recorded character sprite and draws the shown ones.
+  bool SetScrCharSet(CDib* target);
+  // The map screen's fixed geometry and place labels.
+  int InitMapMoveLayout();
 
   // ===== state, grouped as the save record and the steps use it =====
 
@@ -487,6 +497,11 @@ class CScrEngine {
   int DrawVerticalText(const char* text, int len, int way);
   void DrawCaptionText(const char* text, int len);
   void DrawGaiji(CDib* target, int x, int y, const char* digits, bool alpha);
+
+ public:
+  // character sprites: the operand word of the latest OP_PUT_CHAR (x in the
+  // low half, y in the high half), where OP_PLACE_CHAR draws.
+  uint32_t lastPutCharPos = 0;
 };
 
 // The pause before an in-text voice when no voice is playing, by auto speed.

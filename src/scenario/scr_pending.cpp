@@ -12,13 +12,6 @@ const SScrCommand* MoveOn(const SScrCommand* c) {
 
 }  // namespace
 
-const SScrCommand* CScrEngine::CmdLoadChar(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdPutChar(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdPlaceChar(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdIconStart(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdIconEnd(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdCharMotion(const SScrCommand* c) { return MoveOn(c); }
-const SScrCommand* CScrEngine::CmdCharMotionEnd(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdLoadLayer(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdLoadLayerChar(const SScrCommand* c) { return MoveOn(c); }
 const SScrCommand* CScrEngine::CmdLayerMotion(const SScrCommand* c) { return MoveOn(c); }
@@ -46,6 +39,3 @@ void CScrEngine::StepInferenceSelect() {}
 void CScrEngine::StepInferenceIntro() {}
 
 void CScrEngine::DrawLayers() {}
-int CScrEngine::GetShakeOffset(int) { return 0; }
-void CScrEngine::AnimateCharSprites() {}
-void CScrEngine::DrawIconEffects() {}

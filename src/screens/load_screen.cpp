@@ -1,6 +1,6 @@
 #include "screens/load_screen.h"
 
-CLoadScreen::CLoadScreen() {}
+CLoadScreen::CLoadScreen() : CSlotPage(true) {}
 CLoadScreen::~CLoadScreen() {}
 
-bool CLoadScreen::RunFrame(HWND) { return true; }
+bool CLoadScreen::RunFrame(HWND window) { return CSlotPage::RunFrame(window); }

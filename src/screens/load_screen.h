@@ -1,17 +1,12 @@
+// The load screen of MODE_LOAD: the slot page of the save screen; a slot
+// answered yes is read, put back on stage and the game resumes from it.
 #pragma once
-#include <cstdint>
-
 #include "platform/types.h"
+#include "screens/slot_page.h"
 
-class CLoadScreen {
+class CLoadScreen : public CSlotPage {
  public:
   CLoadScreen();
   ~CLoadScreen();
   bool RunFrame(HWND window);
-
-  uint8_t state = 0;
-  uint8_t subStep = 0;
-  uint32_t stepStart = 0;
-  uint32_t elapsed = 0;
-  int32_t level = 0;
 };

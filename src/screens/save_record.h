@@ -191,8 +191,8 @@ bool ReadSaveFile(int number, SSaveRecord* record);
 
 // The checks a record read from disk must pass before anything draws or
 // applies it: every count and index within the tables it selects, the
-// backlog within its rows. Texts need no check: they are cut at their last
-// byte wherever they are used.
+// backlog within its rows. (Texts are not refused: ReadSaveFile ends each
+// one inside its field, which changes nothing in a file the game wrote.)
 bool CheckSaveRecord(const SSaveRecord& record);
 
 // Zeroes g_saveRecord and fills it from the App and the engine. The caller

@@ -1,6 +1,6 @@
 #include "screens/save_screen.h"
 
-CSaveScreen::CSaveScreen() {}
+CSaveScreen::CSaveScreen() : CSlotPage(false) {}
 CSaveScreen::~CSaveScreen() {}
 
-bool CSaveScreen::RunFrame(HWND) { return true; }
+bool CSaveScreen::RunFrame(HWND window) { return CSlotPage::RunFrame(window); }

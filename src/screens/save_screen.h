@@ -1,17 +1,12 @@
+// The save screen of MODE_SAVE: the slot page over the game screen; a slot
+// answered yes is written with the game as it stands.
 #pragma once
-#include <cstdint>
-
 #include "platform/types.h"
+#include "screens/slot_page.h"
 
-class CSaveScreen {
+class CSaveScreen : public CSlotPage {
  public:
   CSaveScreen();
   ~CSaveScreen();
   bool RunFrame(HWND window);
-
-  uint8_t state = 0;
-  uint8_t subStep = 0;
-  uint32_t stepStart = 0;
-  uint32_t elapsed = 0;
-  int32_t level = 0;
 };

@@ -6,8 +6,11 @@
 #include <map>
 
 #include "content/content_tables.h"
+#include "demo/backlog_art.h"
 #include "demo/choice_art.h"
 #include "demo/paint.h"
+#include "demo/saveload_art.h"
+#include "demo/sysmenu_art.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
 
@@ -394,6 +397,19 @@ const std::map<std::string, Maker>& Makers() {
       {"sprite", Sprite},
       {"choice_veil", ChoiceVeil},
       {"choice_boxes", ChoiceBoxes},
+      {"slot_base", SlotBase},
+      {"slot_parts", SlotParts},
+      {"slot_numbers", SlotNumbers},
+      {"slot_digits", SlotDigits},
+      {"slot_event_cells", SlotEventCells},
+      {"slot_label_rows", SlotLabelRows},
+      {"sysmenu_base", SysMenuBase},
+      {"sysmenu_strip", SysMenuStrip},
+      {"sysmenu_sheet", SysMenuSheet},
+      {"exit_panel", ExitPanelSheet},
+      {"backlog_base", BacklogBase},
+      {"backlog_parts", BacklogParts},
+      {"backlog_row", BacklogRow},
   };
   return kMakers;
 }

@@ -1,0 +1,85 @@
+#include "demo/backlog_art.h"
+
+#include "demo/paint.h"
+#include "demo/text.h"
+#include "gfx/dib.h"
+
+namespace demo {
+namespace {
+
+uint32_t Colour(const Options& o, const char* key, uint32_t fallback) {
+  return static_cast<uint32_t>(o.Int(key, fallback)) & 0xFFFFFF;
+}
+
+// A chevron pointing up (dir -1) or down (dir 1) centred on (cx, cy); two
+// of them one above the other for the four-entry steps.
+void Arrow(CDib* d, int cx, int cy, int dir, bool twice, uint32_t c, int alpha) {
+  const int count = twice ? 2 : 1;
+  for (int k = 0; k < count; ++k) {
+    const double y = cy + (twice ? (k == 0 ? -5 : 5) : 0);
+    Line(d, cx - 9, y - 4 * dir, cx, y + 4 * dir, 2.5, c, alpha);
+    Line(d, cx, y + 4 * dir, cx + 9, y - 4 * dir, 2.5, c, alpha);
+  }
+}
+
+// Centres of the five buttons, in the order of their cells: four back, one
+// back, one forward, four forward.
+struct SArrowPlace {
+  int cx, cy, dir;
+  bool twice;
+};
+constexpr SArrowPlace kArrows[4] = {{772, 400, -1, true}, {772, 451, -1, false}, {772, 494, 1, false}, {772, 546, 1, true}};
+
+}  // namespace
+
+Picture BacklogBase(const Options& o) {
+  Picture p{std::unique_ptr<CDib>(NewSurface(800, 600, 0, 0)), 32};
+  CDib* d = p.dib.get();
+  const uint32_t veil = Colour(o, "colour", 0x000818);
+  const int alpha = static_cast<int>(o.Int("alpha", 170));
+  const uint32_t accent = Colour(o, "accent", 0xE0D8B0);
+  SetRect(d, 0, 0, 800, 600, veil, alpha);
+  // Thin rules between the rows and a darker strip for the buttons.
+  for (int k = 1; k < 4; ++k) FillSoftBar(d, 20, 150 * k - 2, 680, 4, accent, 90);
+  SetRect(d, 738, 0, 62, 600, Mix(veil, 0x000000, 0.4), alpha + (255 - alpha) / 2);
+  Line(d, 738, 20, 738, 580, 1, accent, 120);
+  DrawTextCentred(d, 769, 40, o.Str("title", "LOG"), accent, 14, true);
+  for (const SArrowPlace& a : kArrows) {
+    FillRoundRect(d, a.cx - 14, a.cy - (a.twice ? 18 : 13), 28, a.twice ? 36 : 26, 6, Mix(veil, accent, 0.15), 200);
+    Arrow(d, a.cx, a.cy, a.dir, a.twice, accent, 220);
+  }
+  DrawTextCentred(d, 769, 579, o.Str("close", "CLOSE"), accent, 12, true);
+  return p;
+}
+
+Picture BacklogParts(const Options& o) {
+  Picture p{std::unique_ptr<CDib>(NewSurface(120, 280, 0, 0)), 32};
+  CDib* d = p.dib.get();
+  const uint32_t lit = Colour(o, "lit", 0xFFE8A0);
+  // Cell tops and heights, in the order of kArrows.
+  static const int kCells[4][2] = {{0, 60}, {60, 50}, {110, 54}, {164, 60}};
+  for (int k = 0; k < 4; ++k) {
+    const int top = kCells[k][0], h = kCells[k][1];
+    const SArrowPlace& a = kArrows[k];
+    FillSoftBar(d, 4, top + 4, 44, h - 8, lit, 110);
+    // The arrow at the place it has on the base, relative to its cell.
+    Arrow(d, 26, top + h / 2, a.dir, a.twice, 0xFFFFFF, 255);
+  }
+  FillSoftBar(d, 52, 26, 58, 26, lit, 120);
+  DrawTextCentred(d, 81, 33, o.Str("close", "CLOSE"), 0xFFFFFF, 12, true);
+  return p;
+}
+
+Picture BacklogRow(const Options& o) {
+  Picture p{std::unique_ptr<CDib>(NewSurface(718, 146, 0, 0)), 32};
+  CDib* d = p.dib.get();
+  const uint32_t c = Colour(o, "colour", 0x6080C0);
+  const int alpha = static_cast<int>(o.Int("alpha", 70));
+  FillRoundRect(d, 0, 0, 718, 146, 10, c, alpha);
+  Frame(d, 2, 2, 714, 142, 1, Mix(c, 0xFFFFFF, 0.5), alpha * 2 > 255 ? 255 : alpha * 2);
+  // A small speaker mark at the left, where the voice replays.
+  FillCircle(d, 146, 22, 9, 0xFFFFFF, 160);
+  return p;
+}
+
+}  // namespace demo
