@@ -93,9 +93,19 @@ void DeleteChannel(T*& channel) {
 
 // --- message text, laid out as the window steps lay out a finished text.
 // In-text commands are passed over: what they changed (faces, positions) is
-// in the record, and their sounds must not play again.
+// in the record, and their sounds must not play again. The window keeps
+// their size changes, which shape the text.
 
 int SkipTextCommand(const char* at) { return std::max(1, ParseTextCommand(at).length); }
+
+int RunSizeCommand(CScrEngine& e, const char* at) {
+  const STextCommand c = ParseTextCommand(at);
+  if (c.kind == TEXT_CMD_SIZE && c.closed && g_glyphFont) {
+    g_glyphFont->SetFont(std::clamp(c.number, 8, 96), 0);
+    e.fontSize = g_glyphFont->cellHeight;
+  }
+  return std::max(1, c.length);
+}
 
 // Bytes from the second '<' of a ruby group through its '>'.
 int ReadingLength(const char* at) {
@@ -143,7 +153,7 @@ void DrawWindowMessage(CScrEngine& e, CDib* target, const char* text, int len) {
   while (p < len) {
     const char c = text[p];
     if (c == '#') {
-      p += SkipTextCommand(text + p);
+      p += RunSizeCommand(e, text + p);
       continue;
     }
     if (c == '<') {
@@ -435,7 +445,6 @@ void RestoreEngineFields(CScrEngine& e, const SSaveRecord& r) {
   std::memcpy(e.areaState, r.areaState, sizeof e.areaState);
   e.penX = r.penX;
   e.penY = r.penY;
-  e.layerBounds = RECT{r.layerBounds[0], r.layerBounds[1], r.layerBounds[2], r.layerBounds[3]};
 }
 
 void RestorePictureSlots(CApp& a, CScrEngine& e, HWND hwnd, const SSaveRecord& r) {
@@ -449,15 +458,16 @@ void RestorePictureSlots(CApp& a, CScrEngine& e, HWND hwnd, const SSaveRecord& r
       d->SetFillColor(colour);
       d->Fill(colour, nullptr);
       ReplaceSlot(i, d);
-      ReplaceSlot(CDIB_BACKUP, NewCopy(hwnd, d));
     } else {
       const std::string file = GetPathFileName(name);
       d->LoadFile(hwnd, (CPathTable::GetPath(PATH_BMP) + file).c_str());
       ReplaceSlot(i, d);
       std::memset(a.pictureName[i], 0, sizeof a.pictureName[i]);
       std::memcpy(a.pictureName[i], file.data(), std::min(file.size(), sizeof a.pictureName[i] - 1));
-      ReplaceSlot(CDIB_BACKUP, NewCopy(hwnd, cdib[CDIB_STAGE]));
     }
+    // The backup is the stage's, as the picture commands keep it; a fill of
+    // another slot must not take its place.
+    ReplaceSlot(CDIB_BACKUP, NewCopy(hwnd, cdib[CDIB_STAGE]));
     ReplaceSlot(CDIB_STAGE_COPY, NewCopy(hwnd, d));
   }
   // A stage freed by the title or a transition, with no picture to restore.
@@ -587,10 +597,12 @@ void RestoreWindowArt(CScrEngine& e, HWND hwnd, uint8_t savedMode) {
 // The size of the script a record resumes in; -1 when it cannot be read.
 int64_t ScriptSize(const std::string& name) {
   if (name.empty()) return -1;
+  const std::string base = GetBaseDir();
   SetBaseDir(CPathTable::GetPath(PATH_SCRIPT));
   CPackFile reader;
-  if (reader.Open(name) != PACKFILE_OK) return -1;
-  return reader.GetSize();
+  const int64_t size = reader.Open(name) == PACKFILE_OK ? int64_t{reader.GetSize()} : -1;
+  SetBaseDir(base);  // a refused load changes nothing
+  return size;
 }
 
 template <size_t N>
@@ -816,6 +828,8 @@ bool RestoreSaveRecord(HWND hwnd) {
   RestoreEngineFields(e, r);
   if (!e.LoadScript(script.c_str()) || r.scriptOffset >= e.scriptLength) return false;
   e.pc = e.scriptBase + r.scriptOffset;
+  // Loading the script resets the layer bounds: the saved ones go on top.
+  e.layerBounds = RECT{r.layerBounds[0], r.layerBounds[1], r.layerBounds[2], r.layerBounds[3]};
   // A save made at once after the load resumes at the same place.
   e.resumePos = e.pc;
   CopyText(e.messageCopy, r.messageCopy);

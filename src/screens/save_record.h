@@ -203,7 +203,9 @@ void FillSaveRecord();
 // channels and rebuilds the screen of the saved mode. The caller then picks
 // the next mode from g_saveRecord.savedMode. False, with nothing changed,
 // when the record fails CheckSaveRecord, its script cannot be read or its
-// resume point lies outside the script: the load is refused.
+// resume point lies outside the script: the load is refused. (Only a script
+// file that disappears between that check and its load leaves a game half
+// restored, with the script held.)
 bool RestoreSaveRecord(HWND hwnd);
 
 // The App mode a loaded game continues in: the message and page-wait modes

@@ -152,10 +152,13 @@ class BacklogRun : public harness::GameRun {
     g_app->mode = MODE_BACKLOG;
     return RunUntil([] { return g_backlogScreen && g_backlogScreen->state == 2; }, 3000);
   }
-  // Closes it with a right click and runs until the game's mode is back.
+  // Closes it with a right click and runs until the game's mode is back and
+  // the button is up again (a held button is read again with every click).
   bool CloseByRightClick() {
     RightClick(400, 300);
-    return RunUntil([] { return g_app->mode == MODE_IDLE; }, 3000);
+    const bool back = RunUntil([] { return g_app->mode == MODE_IDLE; }, 3000);
+    RunFor(60);
+    return back;
   }
 
   static void DropSe0() {

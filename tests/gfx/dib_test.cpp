@@ -182,8 +182,12 @@ std::vector<DecodeCase> DecodeCases() {
     s.height = 2;
     s.row = [](int r) {
       std::vector<uint8_t> b;
-      for (int x = 0; x < 3; ++x) b.insert(b.end(), {uint8_t(x), uint8_t(10 + r), uint8_t(200)});
-      b.insert(b.end(), {0xEE, 0xEE, 0xEE});  // padding
+      for (int x = 0; x < 3; ++x) {
+        b.push_back(uint8_t(x));
+        b.push_back(uint8_t(10 + r));
+        b.push_back(200);
+      }
+      b.resize(b.size() + 3, 0xEE);  // padding
       return b;
     };
     cases.push_back({"24bit_w3", s, [](int x, int y) { return Px(uint8_t(x), uint8_t(10 + 1 - y), 200, 0); }});

@@ -155,9 +155,11 @@ TEST(SlotPage, TheShownPagesTabNeverCountsAsAButton) {
   EXPECT_EQ(s.ButtonAt(740, 70), CSlotPage::kBackButton);
   EXPECT_EQ(s.ButtonAt(665, 30), 0);  // right edge is outside
   EXPECT_EQ(s.SlotAt(16, 83), 1);
-  EXPECT_EQ(s.SlotAt(391, 83), 0);
+  EXPECT_EQ(s.SlotAt(392, 83), 0);  // between columns
+  EXPECT_EQ(s.SlotAt(407, 83), 6);
   EXPECT_EQ(s.SlotAt(407, 83 + 103 * 4 + 92), 10);
   EXPECT_EQ(s.SlotAt(100, 176), 0);  // between rows
+  g_config.savePage = 0;
 }
 
 TEST(SlotPage, PageBytesPastTheLastPageOpenOnTheFirst) {

@@ -83,9 +83,10 @@ Picture SlotNumbers(const Options& o) {
   CDib* d = p.dib.get();
   const uint32_t c = Colour(o, "colour", 0x403870);
   for (int n = 0; n < 60; ++n) {
-    const std::string s = (n + 1 < 10 ? "0" : "") + std::to_string(n + 1);
-    DrawTextCentred(d, 18 * n + 9, 14, s.substr(0, 1), c, 16);
-    DrawTextCentred(d, 18 * n + 9, 32, s.substr(1, 1), c, 16);
+    const char tens[2] = {static_cast<char>('0' + (n + 1) / 10), 0};
+    const char ones[2] = {static_cast<char>('0' + (n + 1) % 10), 0};
+    DrawTextCentred(d, 18 * n + 9, 14, tens, c, 16);
+    DrawTextCentred(d, 18 * n + 9, 32, ones, c, 16);
     FillRect(d, 18 * n + 4, 56, 10, 2, c, 200);
   }
   return p;

@@ -122,7 +122,8 @@ Picture ExitPanelSheet(const Options& o) {
     std::string text;
     int size;
   };
-  const SItem choices[3] = {{76, 23, 234, 46, back, 20}, {76, 88, 234, 46, quit, 20}, {284, 144, 76, 34, "戻る", 16}};
+  const SItem choices[3] = {
+      {76, 23, 234, 46, back, 20}, {76, 88, 234, 46, quit, 20}, {284, 144, 76, 34, "戻る", 16}};
   const SItem buttons[2] = {{82, 106, 104, 44, "OK", 20}, {212, 106, 104, 44, cancel, 16}};
   auto label = [&](int x, int y, const SItem& it, uint32_t rgb) {
     DrawTextCentred(d, x + it.w / 2, y + (it.h - it.size) / 2, it.text, rgb, it.size, true);

@@ -470,8 +470,13 @@ std::string Disassemble(const uint8_t* d, size_t size) {
                      std::memcmp(again.data(), d + at, again.size()) == 0;
     if (!canonical) {
       s += "  .bytes";
-      for (size_t i = at; i < next; ++i) s += " " + Hex(d[i], 2);
-      s += "  ; " + std::string(kScrOpcodes[op].name) + "\n";
+      for (size_t i = at; i < next; ++i) {
+        s += ' ';
+        s += Hex(d[i], 2);
+      }
+      s += "  ; ";
+      s += kScrOpcodes[op].name;
+      s += '\n';
     } else {
       s += "  ";
       s += kScrOpcodes[op].name;

@@ -1,0 +1,123 @@
+// An engine with an 800x600 screen, back buffer, stage and backup, sprite
+// pictures written as 32-bit BMPs into the game's chara folder, and a look
+// at where a colour landed on a surface.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gfx/blt.h"
+#include "scenario/engine_fixture.h"
+
+namespace sprites_test {
+
+inline CDib* Solid(int w, int h, uint32_t argb) {
+  CDib* d = new CDib();
+  d->Create(nullptr, w, h, 32);
+  d->SetFillColor(argb);
+  d->Fill(argb, nullptr);
+  return d;
+}
+
+// A 32-bit BMP with its alpha; pixel(x, y) gives 0xAARRGGBB, rows top-down.
+inline bool WriteBmp32(const std::string& path, int w, int h, const std::function<uint32_t(int, int)>& pixel) {
+  std::vector<uint8_t> f(54 + size_t(w) * size_t(h) * 4, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + size_t(i)] = uint8_t(v >> (8 * i));
+  };
+  f[0] = 'B';
+  f[1] = 'M';
+  put32(2, uint32_t(f.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(w));
+  put32(22, uint32_t(h));
+  f[26] = 1;
+  f[28] = 32;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) put32(54 + (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4, pixel(x, y));
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
+  return bool(out);
+}
+
+// The smallest rectangle holding every pixel for which match(0x00RRGGBB)
+// holds; empty (all zero) when there is none.
+inline RECT Bounds(const CDib* d, const std::function<bool(uint32_t)>& match) {
+  RECT r{0, 0, 0, 0};
+  bool any = false;
+  for (int y = 0; y < d->GetHeight(); ++y)
+    for (int x = 0; x < d->GetWidth(); ++x) {
+      if (!match(d->GetPixel(x, y) & 0xFFFFFFu)) continue;
+      if (!any) {
+        r = RECT{x, y, x + 1, y + 1};
+        any = true;
+      }
+      r.left = std::min<int>(r.left, x);
+      r.top = std::min<int>(r.top, y);
+      r.right = std::max<int>(r.right, x + 1);
+      r.bottom = std::max<int>(r.bottom, y + 1);
+    }
+  return r;
+}
+inline RECT BoundsOf(const CDib* d, uint32_t rgb) {
+  return Bounds(d, [rgb](uint32_t p) { return p == rgb; });
+}
+
+inline bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline std::string Show(const RECT& r) {
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + ")";
+}
+
+class SpriteTest : public EngineTest {
+ protected:
+  static constexpr uint32_t kStage = 0x102030, kBackup = 0x203040, kScreen = 0x304050;
+
+  void SetUp() override {
+    EngineTest::SetUp();
+    cdib[CDIB_SCREEN] = Solid(800, 600, 0xFF000000u | kScreen);
+    cdib[CDIB_BACK_BUFFER] = Solid(800, 600, 0xFF000000u);
+    cdib[CDIB_STAGE] = Solid(800, 600, 0xFF000000u | kStage);
+    cdib[CDIB_BACKUP] = Solid(800, 600, 0xFF000000u | kBackup);
+  }
+
+  // An opaque sprite of one colour.
+  void WriteSprite(const std::string& name, int w, int h, uint32_t rgb) {
+    WriteSpriteWith(name, w, h, [rgb](int, int) { return 0xFF000000u | rgb; });
+  }
+  void WriteSpriteWith(const std::string& name, int w, int h, const std::function<uint32_t(int, int)>& pixel) {
+    const std::filesystem::path path = dir_ + "/chara/" + name;
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_TRUE(WriteBmp32(path.string(), w, h, pixel));
+    plat::ForgetDirectoryListings();
+  }
+
+  // Runs commands to OP_END without a refusal.
+  void Run(const std::string& src) {
+    Start(src + "\nOP_END\n");
+    RunScript();
+    ASSERT_EQ(g_app->mode, MODE_TITLE) << src;
+  }
+
+  // One composed frame as the message window makes it: the screen into the
+  // back buffer, then the sprite motions; ms later than the last one.
+  void Frame(uint32_t ms) {
+    plat::AdvanceVirtualTime(ms);
+    BltRect(Back(), 0, 0, cdib[CDIB_SCREEN], 0, 0, 800, 600);
+    e().AnimateCharSprites();
+  }
+
+  static CDib* Back() { return cdib[CDIB_BACK_BUFFER]; }
+  static CDib* Screen() { return cdib[CDIB_SCREEN]; }
+  static CDib* Stage() { return cdib[CDIB_STAGE]; }
+};
+
+}  // namespace sprites_test
