@@ -109,7 +109,7 @@ CScrEngine::~CScrEngine() {
                     &g_dibWinNameW, &g_dibWinName,  &g_dibWinAreaW,   &g_dibWinArea,    &g_dibWDay,
                     &g_dibWArea,    &g_dibWinAreaL, &g_dibWinMenu,    &g_dibWindowP,    &g_dibCWait,
                     &g_dibClickWait, &g_dibSelectBase, &g_dibSelectP, &g_dibTIcon,      &g_dibGaiji,
-                    &g_dibOverlay,  &g_dibMask,     &g_dibTemp,       &g_screenSnapshot};
+                    &g_dibOverlay,  &g_dibMask,     &g_dibTemp,       &g_screenSnapshot, &g_dibCharBack};
   for (CDib** d : owned) DeleteDib(*d);
   for (CDib*& d : g_layerDib) DeleteDib(d);
   for (CDib*& d : g_spriteDib) DeleteDib(d);

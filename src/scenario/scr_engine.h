@@ -502,6 +502,11 @@ class CScrEngine {
   // character sprites: the operand word of the latest OP_PUT_CHAR (x in the
   // low half, y in the high half), where OP_PLACE_CHAR draws.
   uint32_t lastPutCharPos = 0;
+
+  // picture layers: one layer drawn for this frame, and its values advanced
+  // to the clock (run by DrawLayer).
+  void DrawLayer(int layer);
+  void UpdateLayer(int layer);
 };
 
 // The pause before an in-text voice when no voice is playing, by auto speed.

@@ -626,26 +626,8 @@ void CScrEngine::ClearBgmName() {
   bgmName = nullptr;
 }
 
-// Stand-ins until the sprite and map-move commands bring their own: the
-// linker takes those in place of these.
-[[gnu::weak]] CDib* g_dibCharBack = nullptr;
-
-[[gnu::weak]] bool CScrEngine::SetScrCharSet(CDib* target) {
-  if (!g_app) return true;
-  for (int i = 0; i < kSpriteCount; ++i) {
-    const std::string name = TextOf(g_app->spriteName[i], sizeof g_app->spriteName[i]);
-    if (name.empty()) continue;
-    delete g_spriteDib[i];
-    g_spriteDib[i] = new CDib();
-    g_spriteDib[i]->LoadFile(hwnd, (CPathTable::GetPath(PATH_CHARA) + GetPathFileName(name)).c_str());
-    if (g_app->spriteShown[i] && target) {
-      const int w = g_spriteDib[i]->GetWidth(), h = g_spriteDib[i]->GetHeight();
-      BltRectAlpha(target, g_app->spriteX[i] - w / 2, 0, g_spriteDib[i], 0, 0, w, h);
-    }
-  }
-  return true;
-}
-
+// Stand-in until the map-move commands bring their own: the linker takes
+// that one in place of this.
 [[gnu::weak]] int CScrEngine::InitMapMoveLayout() { return 1; }
 
 // ------------------------------------------------------------ files
