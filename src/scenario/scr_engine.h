@@ -522,3 +522,14 @@ inline constexpr char FILL_MARKER[] = "\x01";
 constexpr int kCgRows = 48;
 constexpr int kCgVariants = 4;
 extern const char* const g_cgVariantNames[kCgRows][kCgVariants];
+
+// --- map movement: the places each map situation offers, in display order
+// (place ids, -1 past the count), and the scene scripts they lead to, looked
+// up at situation * 7 + the place's 1-based position.
+constexpr int kMapSituations = 21;
+constexpr int kMapPlacesMax = 7;
+constexpr int kMapPlaceIds = 10;
+constexpr int kMapMoveScripts = kMapSituations * kMapPlacesMax + 1;
+extern const int8_t g_mapPlaceCounts[kMapSituations];
+extern const int8_t g_mapPlaceIds[kMapSituations][kMapPlacesMax];
+extern const char* const g_mapMoveScripts[kMapMoveScripts];

@@ -86,10 +86,17 @@ int64_t Trunc(double v) {
   return static_cast<int64_t>(std::clamp(v, -1e15, 1e15));
 }
 
-// elapsed * range / time in 64 bits; the time is never 0 here.
+// elapsed * range / time, wide enough for any script values and hours of
+// running; the time is never 0 here.
 int64_t Scale(int64_t range, uint32_t elapsed, uint64_t time) {
-  return range * static_cast<int64_t>(elapsed) / static_cast<int64_t>(time);
+  const __int128 v = static_cast<__int128>(range) * elapsed / static_cast<__int128>(time);
+  constexpr int64_t kLimit = int64_t{1} << 62;
+  return static_cast<int64_t>(std::clamp<__int128>(v, -kLimit, kLimit));
 }
+
+// A turned corner's offset, bounded so that adding it to a position stays
+// in range.
+int Offset(double v) { return static_cast<int>(std::clamp<int64_t>(Trunc(v), -(1 << 20), 1 << 20)); }
 
 const char* LayerMaskFile(int mask) {
   static const char* const kMasks[] = {
@@ -122,8 +129,8 @@ bool RotatedQuad(POINT out[4], int x, int y, int w, int h, int sx, int sy, int s
   for (int k = 0; k < 4; ++k) {
     const int64_t dx = int64_t{px[k] - cx} * w / sw;
     const int64_t dy = int64_t{py[k] - cy} * h / sh;
-    out[k].x = x + static_cast<int>(Trunc(c * static_cast<double>(dx) - s * static_cast<double>(dy)));
-    out[k].y = y + static_cast<int>(Trunc(s * static_cast<double>(dx) + c * static_cast<double>(dy)));
+    out[k].x = x + Offset(c * static_cast<double>(dx) - s * static_cast<double>(dy));
+    out[k].y = y + Offset(s * static_cast<double>(dx) + c * static_cast<double>(dy));
   }
   return true;
 }
@@ -335,6 +342,10 @@ void CScrEngine::UpdateLayer(int l) {
     layerStarted[l] = 1;
     layerMotionStart[l] = now;
     layerPulseStart[l] = now;
+    // What was computed while the delay ran belongs to no drawn frame: the
+    // motion starts from its start values.
+    if (layerDuration[l] != 0)
+      for (int v = 0; v < V_COUNT; ++v) layerRect[v][l] = layerFrom[v][l];
     return;
   }
   const uint32_t tm = now - layerMotionStart[l];
@@ -423,8 +434,11 @@ void CScrEngine::DrawLayer(int l) {
   if (l < 0 || l >= kPictureLayers) return;
   CDib* pic = g_layerDib[l];
   if (!pic) return;
+  // The frame on which a layer starts only sets its clocks; its values are
+  // those of the wait before it, so it is drawn from the next frame on.
+  const bool wasStarted = layerStarted[l] != 0;
   UpdateLayer(l);
-  if (!layerStarted[l] || layerAlpha[l] <= 0) return;
+  if (!wasStarted || layerAlpha[l] <= 0) return;
   if (!HasPixels(pic)) return;
   CDib* stage = cdib[CDIB_STAGE];
   CDib* back = cdib[CDIB_BACK_BUFFER];
@@ -514,7 +528,7 @@ static void RestoreBox(const RECT& box) {
 void CScrEngine::DrawLayers() {
   CDib* back = cdib[CDIB_BACK_BUFFER];
   CDib* screen = cdib[CDIB_SCREEN];
-  const uint8_t mode = g_app ? g_app->mode : MODE_MESSAGE;
+  const int mode = g_app ? int{g_app->mode} : int{MODE_MESSAGE};
   if (mode == MODE_WAIT_MOTION) {
     const RECT box = LayersBox(*this, 0);
     layerBounds = LayerRectOf(*this, 0);
@@ -567,13 +581,16 @@ void CScrEngine::StepWaitMotion() {
     }
     if (CtrlHeld() || g_config.noScreenEffects || click) {
       int first = -1;
+      for (int l = 0; l < kPictureLayers && first < 0; ++l)
+        if (g_layerDib[l]) first = l;
+      // Where the layers were drawn last is cleaned; the frame's compose then
+      // draws them at their targets.
+      RestoreBox(LayersBox(*this, first));
       for (int l = 0; l < kPictureLayers; ++l) {
         if (!g_layerDib[l]) continue;
-        if (first < 0) first = l;
         for (int v = 0; v < V_COUNT; ++v) layerRect[v][l] = layerTo[v][l];
         layerDuration[l] = 0;
       }
-      RestoreBox(LayersBox(*this, first));
       if (first >= 0) layerBounds = LayerRectOf(*this, first);
       step = 1;
     }

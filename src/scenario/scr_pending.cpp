@@ -19,7 +19,6 @@ const SScrCommand* CScrEngine::CmdInferenceDisable(const SScrCommand* c) { retur
 // The message steps and the message-window upkeep live in
 // scr_message_step.cpp and scr_message_window.cpp.
 void CScrEngine::StepMontage() {}
-void CScrEngine::StepMapMove() {}
 void CScrEngine::StepInvestigate() {}
 void CScrEngine::StepInferenceSelect() {}
 void CScrEngine::StepInferenceIntro() {}

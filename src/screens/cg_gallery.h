@@ -47,13 +47,6 @@ class CCgGallery {
   // it is already the music on.
   static void StartExtrasMusic(HWND hwnd);
 
-  // Where the viewer puts a picture of w x h: a side that fits is centred
-  // and shown whole, a longer one starts at 0 and shows 800 (600) of it.
-  void PlaceView(int width, int height);
-  // The source position of a large picture for the drag offset: the offset
-  // limited to the picture, on the axes that are larger than the screen.
-  void ApplyDragOffset();
-
   uint8_t state = 0;
   uint8_t cell = 0;
   uint8_t prevCell = 0;
@@ -87,6 +80,13 @@ class CCgGallery {
   int32_t pictureH = 0;
 
  private:
+  // Where the viewer puts a picture of w x h: a side that fits is centred
+  // and shown whole, a longer one starts at 0 and shows 800 (600) of it.
+  void PlaceView(int width, int height);
+  // The source position of a large picture for the drag offset: the offset
+  // limited to the picture, on the axes that are larger than the screen.
+  void ApplyDragOffset();
+
   void Build(HWND hwnd);
   void FadeIn();
   void HandleInput(HWND hwnd);

@@ -7,7 +7,12 @@
 
 #include "content/content_tables.h"
 #include "demo/backlog_art.h"
+#include "demo/cards_art.h"
 #include "demo/choice_art.h"
+#include "demo/config_art.h"
+#include "demo/map_art.h"
+#include "demo/gallery_art.h"
+#include "demo/extras_art.h"
 #include "demo/paint.h"
 #include "demo/saveload_art.h"
 #include "demo/sysmenu_art.h"
@@ -410,6 +415,34 @@ const std::map<std::string, Maker>& Makers() {
       {"backlog_base", BacklogBase},
       {"backlog_parts", BacklogParts},
       {"backlog_row", BacklogRow},
+      {"config_base", ConfigBase},
+      {"config_sheet", ConfigSheet},
+      {"voice_base", VoiceBase},
+      {"voice_sheet", VoiceSheet},
+      {"map_base", MapBase},
+      {"map_names", MapNames},
+      {"map_labels", MapLabels},
+      {"map_photos", MapPhotos},
+      {"map_menu", MapMenu},
+      {"card_base", CardBase},
+      {"day_parts", DayParts},
+      {"day_number", DayNumber},
+      {"eye_title", EyeTitle},
+      {"curtain_bands", CurtainBands},
+      {"noise_sheet", NoiseSheet},
+      {"curtain_title", CurtainTitle},
+      {"announce_overlay", AnnounceOverlay},
+      {"announce_text", AnnounceText},
+      {"event_cg", EventPicture},
+      {"cg_base", GalleryBase},
+      {"cg_thumbnails", GalleryThumbnails},
+      {"cg_sprites", GallerySprites},
+      {"music_base", ExtrasMusicBase},
+      {"music_sheet", ExtrasMusicSheet},
+      {"music_rows", ExtrasMusicRows},
+      {"scene_base", ExtrasSceneBase},
+      {"scene_sheet", ExtrasSceneSheet},
+      {"scene_thumbs", ExtrasSceneThumbs},
   };
   return kMakers;
 }
