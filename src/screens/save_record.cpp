@@ -626,9 +626,6 @@ void CScrEngine::ClearBgmName() {
   bgmName = nullptr;
 }
 
-// Stand-in until the map-move commands bring their own: the linker takes
-// that one in place of this.
-[[gnu::weak]] int CScrEngine::InitMapMoveLayout() { return 1; }
 
 // ------------------------------------------------------------ files
 
