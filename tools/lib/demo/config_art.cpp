@@ -163,7 +163,7 @@ Picture VoiceBase(const Options& o) {
   const uint32_t panel = Colour(o, "colour", 0x0C1428);
   const uint32_t ink = Colour(o, "ink", 0xE0E0F0);
   const uint32_t body = Colour(o, "button", 0x283060);
-  SetRect(d, 0, 0, 800, 600, panel, int(o.Int("alpha", 240)));
+  SetRect(d, 0, 0, 800, 600, panel, int(o.Int("alpha", 250)));
   DrawText(d, 26, 16, o.Str("title", "VOICE"), ink, 28, true);
   ButtonFace(d, 476, 17, 76, 25, body, ink, o.Str("ok", "OK"));
   ButtonFace(d, 564, 17, 76, 25, body, ink, o.Str("cancel", "CANCEL"));
