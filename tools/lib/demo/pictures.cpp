@@ -8,9 +8,16 @@
 #include "content/content_tables.h"
 #include "demo/backlog_art.h"
 #include "demo/cards_art.h"
+#include "demo/ending_art.h"
 #include "demo/choice_art.h"
 #include "demo/config_art.h"
+#include "demo/credits_art.h"
+#include "demo/preview_a_art.h"
+#include "demo/inference_art.h"
+#include "demo/investigate_art.h"
 #include "demo/map_art.h"
+#include "demo/notebook_art.h"
+#include "demo/montage_art.h"
 #include "demo/gallery_art.h"
 #include "demo/extras_art.h"
 #include "demo/paint.h"
@@ -402,6 +409,9 @@ const std::map<std::string, Maker>& Makers() {
       {"sprite", Sprite},
       {"choice_veil", ChoiceVeil},
       {"choice_boxes", ChoiceBoxes},
+      {"infer_sheet", InferSheet},
+      {"infer_black", InferBlack},
+      {"infer_parts", InferParts},
       {"slot_base", SlotBase},
       {"slot_parts", SlotParts},
       {"slot_numbers", SlotNumbers},
@@ -424,7 +434,17 @@ const std::map<std::string, Maker>& Makers() {
       {"map_labels", MapLabels},
       {"map_photos", MapPhotos},
       {"map_menu", MapMenu},
+      {"search_place", SearchPlace},
+      {"search_mask", SearchMask},
+      {"search_sprites", SearchSprites},
       {"card_base", CardBase},
+      {"ending_credits", EndingCredits},
+      {"ending_particle", EndingParticle},
+      {"montage_scene", MontageScene},
+      {"montage_panel", MontagePanel},
+      {"montage_frame", MontageFrame},
+      {"montage_rule", MontageRule},
+      {"montage_caption", MontageCaption},
       {"day_parts", DayParts},
       {"day_number", DayNumber},
       {"eye_title", EyeTitle},
@@ -443,6 +463,17 @@ const std::map<std::string, Maker>& Makers() {
       {"scene_base", ExtrasSceneBase},
       {"scene_sheet", ExtrasSceneSheet},
       {"scene_thumbs", ExtrasSceneThumbs},
+      {"note_base", NoteBase},
+      {"note_tabs", NoteTabs},
+      {"note_numbers", NoteNumbers},
+      {"note_text_rows", NoteTextRows},
+      {"note_pictures", NotePictures},
+      {"note_map_labels", NoteMapLabels},
+      {"note_map_parts", NoteMapParts},
+      {"credits_roll", CreditsRoll},
+      {"preview_sheet", PreviewSheet},
+      {"preview_panel", PreviewPanel},
+      {"credits_base", CreditsBase},
   };
   return kMakers;
 }

@@ -1,0 +1,151 @@
+#include "demo/notebook_art.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "demo/paint.h"
+#include "demo/text.h"
+#include "gfx/dib.h"
+
+namespace demo {
+namespace {
+
+Picture Clear(int w, int h) { return Picture{std::unique_ptr<CDib>(NewSurface(w, h, 0, 0)), 32}; }
+
+uint32_t Colour(const Options& o, const char* key, uint32_t fallback) {
+  return static_cast<uint32_t>(o.Int(key, fallback)) & 0xFFFFFF;
+}
+
+constexpr uint32_t kPaper = 0xF0E6D0;
+constexpr uint32_t kInk = 0x303030;
+constexpr uint32_t kCover = 0x5A3A28;
+// Widths of the area labels as the map page lays them out.
+constexpr int kAreaWidth[19] = {90, 43, 67, 104, 55, 43, 91, 43, 79, 91, 43, 42, 51, 43, 68, 43, 70, 67, 42};
+const char* const kTabLabels[5] = {"人", "証", "物", "地", "他"};
+
+}  // namespace
+
+Picture NoteBase(const Options& o) {
+  Picture p = Clear(800, 600);
+  CDib* d = p.dib.get();
+  const uint32_t paper = Colour(o, "paper", kPaper);
+  FillRect(d, 0, 0, 800, 600, 0x000000, 90);
+  FillRoundRect(d, 30, 20, 765, 570, 16, Colour(o, "cover", kCover));
+  FillRect(d, 42, 60, 741, 520, paper);
+  for (int i = 0; i < 5; ++i) {
+    FillRoundRect(d, 5, 62 + 100 * i, 30, 85, 6, Mix(paper, kCover, 0.35));
+    DrawTextCentred(d, 20, 94 + 100 * i, kTabLabels[i], kInk, 16);
+  }
+  FillRoundRect(d, 732, 33, 58, 15, 4, 0x806050);
+  DrawTextCentred(d, 761, 33, "CLOSE", 0xFFFFFF, 14);
+  if (o.Int("page", 0) == 3) {
+    // A plain map of streets and the coast.
+    FillRect(d, 42, 120, 741, 310, 0xD8E4D0);
+    FillRect(d, 600, 120, 183, 310, 0xA8C8E0);
+    for (int k = 0; k < 8; ++k) Line(d, 60 + 90 * k, 130, 120 + 80 * k, 420, 3, 0xB0A890);
+    Line(d, 60, 280, 760, 300, 4, 0xB0A890);
+    Frame(d, 41, 442, 300, 151, 1, kInk, 120);
+    Frame(d, 343, 518, 256, 48, 1, kInk, 80);
+    DrawText(d, 60, 70, "地図", kInk, 24);
+  } else {
+    Line(d, 410, 80, 410, 560, 1, 0xB8A888);
+    DrawText(d, 60, 70, "人物", kInk, 24);
+    Frame(d, 439, 105, 135, 168, 1, kInk, 120);
+    Frame(d, 432, 295, 355, 230, 1, kInk, 60);
+    DrawText(d, 590, 172, "職業", kInk, 14);
+    DrawText(d, 590, 214, "関係", kInk, 14);
+  }
+  return p;
+}
+
+Picture NoteTabs(const Options& o) {
+  Picture p = Clear(150, 113);
+  CDib* d = p.dib.get();
+  const uint32_t lit = Colour(o, "lit", 0xFFF0B0);
+  for (int i = 0; i < 5; ++i) {
+    FillRoundRect(d, 30 * i, 0, 30, 85, 6, lit, 220);
+    DrawTextCentred(d, 30 * i + 15, 32, kTabLabels[i], kInk, 16);
+  }
+  FillRoundRect(d, 0, 85, 72, 28, 6, lit, 200);
+  DrawTextCentred(d, 37, 92, "CLOSE", kInk, 14);
+  return p;
+}
+
+Picture NoteNumbers(const Options& o) {
+  Picture p = Clear(70, 400);
+  CDib* d = p.dib.get();
+  const uint32_t ink = Colour(o, "colour", kInk);
+  for (int c = 0; c < 2; ++c)
+    for (int r = 0; r < 20; ++r) DrawTextCentred(d, 35 * c + 17, 20 * r + 3, std::to_string(20 * c + r + 1), ink, 14);
+  return p;
+}
+
+Picture NoteTextRows(const Options& o) {
+  const std::vector<std::string> names = o.List("names");
+  const int w = static_cast<int>(o.Int("w", 132)), h = static_cast<int>(o.Int("h", 20));
+  const int columns = static_cast<int>(o.Int("columns", 2));
+  const int rows = std::max<int>(static_cast<int>(o.Int("rows", 40)), static_cast<int>(names.size()));
+  const int size = static_cast<int>(o.Int("size", h - 4));
+  const bool mark = o.Int("mark", 0) != 0;
+  const bool unsure = o.Int("unsure", 1) != 0;
+  Picture p = Clear(w * columns, h * rows);
+  CDib* d = p.dib.get();
+  const uint32_t ink = Colour(o, "colour", kInk);
+  const std::string unknown = o.Str("unknown", "？？？");
+  for (int c = 0; c < columns; ++c)
+    for (int r = 0; r < rows; ++r) {
+      // Column 0 is the name as first heard, the last one the full name.
+      std::string text = r < int(names.size()) ? names[size_t(r)] : unknown;
+      if (unsure && r > 0 && c == 0 && columns > 1) text += "?";
+      DrawText(d, w * c + 4, h * r + (h - size) / 2, text, Mix(ink, 0x806040, c == 0 ? 0.3 : 0.0), size);
+    }
+  // Row 0 is no one's: its first cell is the name not yet known, and the
+  // selection mark lies at (132, 0).
+  if (mark) {
+    SetRect(d, 132, 0, 20, 20, 0, 0);
+    FillCircle(d, 142, 10, 6, Colour(o, "mark", 0xC03020));
+  }
+  return p;
+}
+
+Picture NotePictures(const Options& o) {
+  const std::vector<std::string> labels = o.List("labels");
+  const int n = std::max<int>(1, static_cast<int>(labels.size()));
+  Picture p{std::unique_ptr<CDib>(NewSurface(300, 151 * n, 0x405060)), 24};
+  CDib* d = p.dib.get();
+  for (int i = 0; i < n; ++i) {
+    FillGradient(d, 0, 151 * i, 300, 151, Colour(o, "top", 0x6080A0), Colour(o, "bottom", 0xC0A080));
+    if (i < int(labels.size())) DrawTextCentred(d, 150, 151 * i + 60, labels[size_t(i)], 0xFFFFFF, 22, true);
+  }
+  return p;
+}
+
+Picture NoteMapLabels(const Options& o) {
+  Picture p = Clear(212, 19 * 17);
+  CDib* d = p.dib.get();
+  const uint32_t plain = Colour(o, "plain", 0x506070), lit = Colour(o, "lit", 0xD06030);
+  for (int k = 0; k < 19; ++k) {
+    const int w = kAreaWidth[k];
+    for (int c = 0; c < 4 && w * (c + 1) <= 180; ++c) {
+      FillRoundRect(d, w * c, 17 * k, w, 17, 4, c % 2 ? lit : plain, c < 2 ? 200 : 255);
+      DrawTextCentred(d, w * c + w / 2, 17 * k + 2, std::to_string(k + 1), 0xFFFFFF, 12);
+    }
+  }
+  FillCircle(d, 188, 7, 6, plain);
+  FillCircle(d, 204, 7, 6, lit);
+  return p;
+}
+
+Picture NoteMapParts(const Options& o) {
+  Picture p = Clear(256, 46);
+  CDib* d = p.dib.get();
+  const uint32_t lit = Colour(o, "lit", 0xFFF0B0);
+  for (int i = 0; i < 3; ++i) FillRoundRect(d, 69 * i, 0, 69, 24, 5, i == 0 ? lit : 0x806050, 220);
+  DrawTextCentred(d, 69 + 34, 4, "印", 0xFFFFFF, 14);
+  DrawTextCentred(d, 138 + 34, 4, "地区", 0xFFFFFF, 14);
+  FillGradient(d, 0, 24, 256, 22, Colour(o, "bar", 0x503828), 0x806050, 220, true);
+  return p;
+}
+
+}  // namespace demo

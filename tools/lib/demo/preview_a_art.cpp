@@ -1,0 +1,52 @@
+#include "demo/preview_a_art.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "demo/paint.h"
+#include "demo/text.h"
+#include "gfx/dib.h"
+
+namespace demo {
+
+Picture PreviewSheet(const Options& o) {
+  const int w = static_cast<int>(o.Int("w", 600));
+  const int h = static_cast<int>(o.Int("h", 620));
+  Picture p{std::unique_ptr<CDib>(NewSurface(w, h, 0, 0)), 32};
+  const uint32_t ink = static_cast<uint32_t>(o.Int("ink", 0x202020)) & 0xFFFFFF;
+  const int cap = static_cast<int>(o.Int("size", 40));
+  for (const std::string& piece : o.List("pieces")) {
+    int v[4] = {0, 0, 0, 0};
+    size_t at = 0;
+    for (int& n : v) {
+      const size_t comma = piece.find(',', at);
+      if (comma == std::string::npos) break;
+      n = std::atoi(piece.substr(at, comma - at).c_str());
+      at = comma + 1;
+    }
+    const std::string text = at < piece.size() ? piece.substr(at) : "";
+    const int size = std::max(8, std::min(cap, v[3] - 8));
+    DrawTextCentred(p.dib.get(), v[0] + v[2] / 2, v[1] + (v[3] - size) / 2, text, ink, size, false);
+  }
+  return p;
+}
+
+Picture PreviewPanel(const Options& o) {
+  const int w = static_cast<int>(o.Int("w", 1000));
+  const int h = static_cast<int>(o.Int("h", 750));
+  Picture p{std::unique_ptr<CDib>(NewSurface(w, h, 0, 255)), o.Int("bits", 24) == 32 ? 32 : 24};
+  CDib* d = p.dib.get();
+  FillGradient(d, 0, 0, w, h, static_cast<uint32_t>(o.Int("top", 0x203050)) & 0xFFFFFF,
+               static_cast<uint32_t>(o.Int("bottom", 0x506080)) & 0xFFFFFF);
+  const uint32_t accent = static_cast<uint32_t>(o.Int("accent", 0xC0C8E0)) & 0xFFFFFF;
+  for (int k = -h; k < w; k += 120)
+    for (int y = 0; y < h; y += 2) FillRect(d, k + y, y, 24, 2, accent, 60);
+  if (o.Has("text"))
+    DrawTextCentred(d, w / 2, h / 2 - 20, o.Str("text"), static_cast<uint32_t>(o.Int("ink", 0xFFFFFF)) & 0xFFFFFF, 40,
+                    true);
+  return p;
+}
+
+}  // namespace demo
