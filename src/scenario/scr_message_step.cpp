@@ -33,6 +33,12 @@ void SetMode(uint8_t m) {
 }
 uint8_t Mode() { return g_app ? g_app->mode : 0; }
 bool LeftHeld() { return g_mouseState && g_mouseState->leftButton; }
+
+// The wait after a glyph: (100 - text speed) ms, cut short by a click or Ctrl.
+bool CharDelayOver(uint32_t charTime) {
+  return Now() - charTime > static_cast<uint32_t>(std::max(0, 100 - g_config.textSpeed)) || LeftHeld() ||
+         (g_mouseState && g_mouseState->ctrlKey);
+}
 void ClearLeft() {
   if (g_mouseState) g_mouseState->leftButton = 0;
 }
@@ -266,9 +272,7 @@ void CScrEngine::StepMessage(const char* text) {
       WaitForAdvance(text, false);
       return;
     case 4:
-      if (Now() - charTime > static_cast<uint32_t>(std::max(0, 100 - g_config.textSpeed)) || LeftHeld() ||
-          (g_mouseState && g_mouseState->ctrlKey))
-        step = 2;
+      if (CharDelayOver(charTime)) step = 2;
       return;
     default:
       step = 0;
@@ -479,9 +483,7 @@ void CScrEngine::StepMessageVertical(const char* text) {
       WaitForAdvance(text, false);
       return;
     case 4:
-      if (Now() - charTime > static_cast<uint32_t>(std::max(0, 100 - g_config.textSpeed)) || LeftHeld() ||
-          (g_mouseState && g_mouseState->ctrlKey))
-        step = 2;
+      if (CharDelayOver(charTime)) step = 2;
       return;
     default:
       step = 0;
