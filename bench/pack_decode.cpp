@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pack_decode.h"
+#include "assets/pack_decode.h"
 #include "packdat/encode.h"
 
 namespace {

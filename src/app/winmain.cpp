@@ -1,14 +1,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/display.h"
-#include "app/input.h"
+#include "app/config_load.h"
 #include "app/main_window.h"
 #include "app/paint.h"
-#include "app/paths.h"
-#include "app/sysinfo.h"
+#include "app/screens.h"
+#include "assets/paths.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "gfx/glyph_font.h"
@@ -18,8 +15,11 @@
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
-#include "screens/screens.h"
 #include "sound/sound.h"
+#include "state/app.h"
+#include "state/display.h"
+#include "state/input.h"
+#include "state/sysinfo.h"
 
 HINSTANCE g_hInstance = nullptr;
 UINT g_wheelMsg = 0;

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/packfile.h"
-#include "app/paths.h"
+#include "assets/packfile.h"
+#include "assets/paths.h"
 #include "platform/cpu.h"
 
 CDib* cdib[CDIB_COUNT] = {};

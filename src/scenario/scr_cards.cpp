@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
+#include "assets/config.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "gfx/transition.h"
 #include "platform/clock.h"
 #include "scenario/scr_engine.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
 
 namespace {
 

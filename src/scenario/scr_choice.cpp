@@ -4,10 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/sysinfo.h"
+#include "assets/config.h"
 #include "gfx/blend.h"
 #include "gfx/blt.h"
 #include "gfx/crt_rand.h"
@@ -18,8 +15,11 @@
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
 #include "scenario/scr_text.h"
-#include "screens/screen_protocol.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/sysinfo.h"
+#include "state/timed_step.h"
 
 namespace {
 

@@ -4,8 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
+#include "assets/config.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "platform/clock.h"
@@ -13,6 +12,7 @@
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
-#include "app/packfile.h"
-#include "app/paths.h"
-#include "app/sysinfo.h"
+#include "assets/packfile.h"
+#include "assets/paths.h"
 #include "gfx/blend.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "platform/msgbox.h"
 #include "scenario/scr_transform.h"
+#include "state/app.h"
+#include "state/sysinfo.h"
 
 CScrEngine* g_scrEngine = nullptr;
 

@@ -5,11 +5,11 @@
 #include <climits>
 #include <cmath>
 
-#include "app/app.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "platform/clock.h"
 #include "scenario/scr_engine.h"
+#include "state/app.h"
 
 namespace {
 

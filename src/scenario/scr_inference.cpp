@@ -7,17 +7,17 @@
 #include <cstdio>
 #include <iterator>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/sysinfo.h"
+#include "assets/config.h"
 #include "gfx/blend.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "gfx/transition.h"
 #include "platform/clock.h"
 #include "scenario/scr_engine.h"
-#include "screens/screen_protocol.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/sysinfo.h"
+#include "state/timed_step.h"
 
 namespace {
 

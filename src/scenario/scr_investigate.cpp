@@ -7,8 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
-#include "app/input.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "gfx/transition.h"
@@ -16,6 +14,8 @@
 #include "platform/cursor.h"
 #include "platform/hostfs.h"
 #include "scenario/scr_engine.h"
+#include "state/app.h"
+#include "state/input.h"
 
 constexpr int kInvestigatePlaces = 10;
 constexpr int kInvestigateScripts = kInvestigatePlaces * 10;

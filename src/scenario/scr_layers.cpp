@@ -9,11 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/paths.h"
-#include "app/sysinfo.h"
+#include "assets/config.h"
+#include "assets/paths.h"
 #include "gfx/blend.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
@@ -21,6 +18,9 @@
 #include "platform/clock.h"
 #include "platform/hostfs.h"
 #include "scenario/scr_engine.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/sysinfo.h"
 
 namespace {
 

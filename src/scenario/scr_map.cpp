@@ -6,18 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/sysinfo.h"
+#include "assets/config.h"
 #include "gfx/blend.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "gfx/transition.h"
 #include "platform/clock.h"
 #include "scenario/scr_engine.h"
-#include "screens/screen_protocol.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/sysinfo.h"
+#include "state/timed_step.h"
 
 // --- the title's map data
 

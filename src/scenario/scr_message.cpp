@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app.h"
 #include "scenario/scr_engine.h"
 #include "scenario/scr_text.h"
+#include "state/app.h"
 
 namespace {
 

@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
+#include "assets/config.h"
 #include "content/content_tables.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
@@ -18,6 +16,8 @@
 #include "scenario/scr_engine.h"
 #include "scenario/scr_text.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
 
 namespace {
 

@@ -4,10 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/paths.h"
+#include "assets/config.h"
+#include "assets/paths.h"
 #include "content/content_tables.h"
 #include "gfx/blend.h"
 #include "gfx/blt.h"
@@ -17,6 +15,8 @@
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
 
 int16_t g_clickWaitLevel[8] = {};
 uint8_t g_clickWaitFading = 0;

@@ -1,7 +1,7 @@
 // The notebook's story tables: people met, evidence collected and the map
 // markers. Each command runs at once; the lists keep the order of discovery.
-#include "app/app.h"
 #include "scenario/scr_engine.h"
+#include "state/app.h"
 
 namespace {
 

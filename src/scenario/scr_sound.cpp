@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/paths.h"
+#include "assets/config.h"
+#include "assets/paths.h"
 #include "content/content_tables.h"
 #include "scenario/scr_engine.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
 
 namespace {
 

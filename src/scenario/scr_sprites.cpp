@@ -8,14 +8,14 @@
 #include <new>
 #include <string>
 
-#include "app/app.h"
-#include "app/paths.h"
-#include "app/sysinfo.h"
+#include "assets/paths.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "scenario/scr_engine.h"
+#include "state/app.h"
+#include "state/sysinfo.h"
 
 CDib* g_dibCharBack = nullptr;
 

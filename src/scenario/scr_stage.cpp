@@ -5,15 +5,15 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/paths.h"
+#include "assets/config.h"
+#include "assets/paths.h"
 #include "gfx/blend.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "gfx/glyph_font.h"
 #include "platform/hostfs.h"
 #include "scenario/scr_engine.h"
+#include "state/app.h"
 
 // The demo title's gallery pictures; the rows past these stay empty.
 const char* const g_cgVariantNames[kCgRows][kCgVariants] = {

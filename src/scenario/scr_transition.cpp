@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <numbers>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
+#include "assets/config.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "gfx/transition.h"
 #include "platform/clock.h"
 #include "scenario/scr_engine.h"
+#include "state/app.h"
+#include "state/input.h"
 
 namespace {
 

@@ -5,16 +5,16 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/sysinfo.h"
+#include "assets/config.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "gfx/transition.h"
 #include "platform/clock.h"
 #include "scenario/scr_engine.h"
 #include "scenario/scr_opcodes.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/sysinfo.h"
 
 namespace {
 

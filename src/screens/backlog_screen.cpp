@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/paths.h"
+#include "assets/config.h"
+#include "assets/paths.h"
 #include "content/content_tables.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
@@ -16,6 +14,8 @@
 #include "scenario/scr_text.h"
 #include "screens/screen_protocol.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
 
 namespace {
 

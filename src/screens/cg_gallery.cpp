@@ -7,17 +7,17 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/modes.h"
-#include "app/sysinfo.h"
+#include "assets/config.h"
 #include "gfx/blend.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/modes.h"
+#include "state/sysinfo.h"
 
 namespace {
 

@@ -3,11 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/display.h"
-#include "app/input.h"
-#include "app/paths.h"
+#include "assets/config.h"
+#include "assets/paths.h"
 #include "content/config_content.h"
 #include "gfx/blend.h"
 #include "gfx/blt.h"
@@ -16,6 +13,9 @@
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/display.h"
+#include "state/input.h"
 
 namespace {
 

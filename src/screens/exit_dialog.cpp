@@ -4,10 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/sysinfo.h"
+#include "assets/config.h"
 #include "gfx/blend.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
@@ -16,6 +13,9 @@
 #include "screens/screen_protocol.h"
 #include "screens/system_menu.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/sysinfo.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "screens/logo_screen.h"
 
-#include "app/app.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "screens/screen_protocol.h"
+#include "state/app.h"
 
 namespace {
 

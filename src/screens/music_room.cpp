@@ -3,10 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/sysinfo.h"
+#include "assets/config.h"
 #include "content/extras_content.h"
 #include "gfx/blend.h"
 #include "gfx/blt.h"
@@ -14,6 +11,9 @@
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/sysinfo.h"
 
 namespace {
 

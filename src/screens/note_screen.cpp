@@ -4,11 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/input.h"
-#include "app/packfile.h"
-#include "app/paths.h"
-#include "app/sysinfo.h"
+#include "assets/packfile.h"
+#include "assets/paths.h"
 #include "content/notebook_content.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
@@ -16,6 +13,9 @@
 #include "gfx/transition.h"
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/sysinfo.h"
 
 namespace {
 

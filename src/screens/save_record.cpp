@@ -8,20 +8,20 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/modes.h"
-#include "app/packfile.h"
-#include "app/paths.h"
+#include "assets/config.h"
+#include "assets/packfile.h"
+#include "assets/paths.h"
 #include "gfx/blend.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "gfx/glyph_font.h"
 #include "platform/hostfs.h"
-#include "screens/screen_protocol.h"
 #include "scenario/scr_engine.h"
 #include "scenario/scr_text.h"
+#include "screens/screen_protocol.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/modes.h"
 
 SSaveRecord g_saveRecord;
 SSaveRecord g_saveSlotCache[10];

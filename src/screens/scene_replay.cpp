@@ -2,9 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
+#include "assets/config.h"
 #include "content/extras_content.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
@@ -13,6 +11,8 @@
 #include "screens/music_room.h"
 #include "screens/screen_protocol.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
 
 namespace {
 

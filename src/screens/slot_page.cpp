@@ -4,11 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/modes.h"
-#include "app/sysinfo.h"
+#include "assets/config.h"
 #include "gfx/blend.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
@@ -19,6 +15,10 @@
 #include "screens/save_record.h"
 #include "screens/screen_protocol.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/modes.h"
+#include "state/sysinfo.h"
 
 namespace {
 

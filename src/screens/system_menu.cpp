@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
+#include "assets/config.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "platform/clock.h"
 #include "scenario/scr_engine.h"
 #include "screens/exit_dialog.h"
 #include "screens/screen_protocol.h"
+#include "state/app.h"
+#include "state/input.h"
 
 namespace {
 

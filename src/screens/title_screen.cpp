@@ -5,10 +5,8 @@
 #include <cstring>
 #include <random>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/paths.h"
+#include "assets/config.h"
+#include "assets/paths.h"
 #include "gfx/blend.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
@@ -18,6 +16,8 @@
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "sequences/movie.h"
 
-#include "app/app.h"
-#include "app/input.h"
 #include "gfx/dib.h"
 #include "platform/clock.h"
 #include "platform/hostfs.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "sound/sound_device.h"
+#include "state/app.h"
+#include "state/input.h"
 
 CMovie::CMovie(HWND parent_, HINSTANCE instance_, const char* file, int start)
     : path(plat::GetCurrentDir() + "\\" + (file ? file : "")), parent(parent_), instance(instance_), startPos(start),

@@ -5,11 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/modes.h"
-#include "app/paths.h"
+#include "assets/config.h"
+#include "assets/paths.h"
 #include "gfx/blend.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
@@ -17,6 +14,9 @@
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/modes.h"
 
 const char* const g_previewClosingVoice = "v_yokoku01.ogg";
 

@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/modes.h"
+#include "assets/config.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/modes.h"
 
 // The third line closes the first preview too.
 const char* const g_previewBVoices[3] = {"v_yokoku02_01.ogg", "v_yokoku02_02.ogg", "v_yokoku01.ogg"};

@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "app/pack_decode.h"
-#include "app/packfile.h"
+#include "assets/pack_decode.h"
+#include "assets/packfile.h"
 
 size_t OggReadCallback(void* ptr, size_t size, size_t count, void* source) {
   auto* s = static_cast<SOggSource*>(source);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/paths.h"
+#include "assets/paths.h"
 #include "platform/msgbox.h"
 #include "sound/sound_device.h"
 

@@ -1,16 +1,16 @@
-#include "app/app.h"
+#include "state/app.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "app/config.h"
+#include "app/screens.h"
+#include "assets/config.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
-#include "screens/screens.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <iterator>
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
 #include "app/main_window.h"
+#include "app/screens.h"
+#include "assets/config.h"
 #include "gfx/dib.h"
 #include "harness/harness.h"
 #include "platform/window.h"
-#include "screens/screens.h"
+#include "state/app.h"
+#include "state/input.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/sysinfo.h"
+#include "state/sysinfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "app/input.h"
 #include "app/main_window.h"
+#include "app/screens.h"
 #include "gfx/dib.h"
 #include "platform/messages.h"
 #include "scenario/scr_engine.h"
-#include "screens/screens.h"
+#include "state/app.h"
+#include "state/input.h"
 
 namespace {
 

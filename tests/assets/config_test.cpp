@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "app/config.h"
+#include "app/config_load.h"
 #include "platform/hostfs.h"
 #include "temp_game.h"
 

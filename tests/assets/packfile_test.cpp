@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/packfile.h"
-#include "app/paths.h"
+#include "assets/packfile.h"
+#include "assets/paths.h"
 #include "packdat/encode.h"
 #include "temp_game.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/paths.h"
+#include "assets/paths.h"
 
 namespace {
 

@@ -11,10 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/modes.h"
+#include "app/screens.h"
+#include "assets/config.h"
 #include "demo/bmp_file.h"
 #include "demo/paint.h"
 #include "demo_window/window_art.h"
@@ -23,8 +21,10 @@
 #include "harness/harness.h"
 #include "oggenc/oggenc.h"
 #include "scenario/scr_engine.h"
-#include "screens/screens.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/modes.h"
 
 namespace bltest {
 

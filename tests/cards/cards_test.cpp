@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/paths.h"
+#include "assets/paths.h"
 #include "fx/fx_fixture.h"
 #include "oggenc/oggenc.h"
 #include "sound/sound.h"

@@ -6,15 +6,15 @@
 
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/modes.h"
+#include "assets/config.h"
 #include "demo/demo_title.h"
 #include "gfx/dib.h"
 #include "harness/harness.h"
 #include "platform/cp932.h"
 #include "scenario/scr_engine.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/modes.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/config_load.h"
 #include "gfx/glyph_font.h"
 #include "platform/cp932.h"
 #include "scenario/engine_fixture.h"

@@ -10,10 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/modes.h"
+#include "app/screens.h"
+#include "assets/config.h"
 #include "content/config_content.h"
 #include "demo/bmp_file.h"
 #include "demo/pictures.h"
@@ -24,8 +22,10 @@
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
 #include "screens/config_screen.h"
-#include "screens/screens.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/modes.h"
 
 namespace {
 

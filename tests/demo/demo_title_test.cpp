@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/packfile.h"
-#include "app/paths.h"
+#include "assets/packfile.h"
+#include "assets/paths.h"
 #include "demo/demo_title.h"
 #include "demo/options.h"
 #include "demo/sounds.h"

@@ -8,16 +8,16 @@
 #include <set>
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/modes.h"
+#include "app/screens.h"
+#include "assets/config.h"
 #include "demo/demo_title.h"
 #include "gfx/dib.h"
 #include "harness/harness.h"
-#include "scenario/scr_engine.h"
-#include "screens/screens.h"
 #include "platform/audio.h"
+#include "scenario/scr_engine.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/modes.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // send them) must still count as a click.
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "app/modes.h"
+#include "app/screens.h"
 #include "demo/demo_title.h"
 #include "harness/harness.h"
-#include "screens/screens.h"
+#include "state/app.h"
+#include "state/modes.h"
 
 namespace {
 

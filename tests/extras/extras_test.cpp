@@ -9,10 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/modes.h"
+#include "app/screens.h"
+#include "assets/config.h"
 #include "content/extras_content.h"
 #include "demo/bmp_file.h"
 #include "demo/pictures.h"
@@ -24,8 +22,10 @@
 #include "scrasm/scrasm.h"
 #include "screens/music_room.h"
 #include "screens/scene_replay.h"
-#include "screens/screens.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/modes.h"
 
 namespace {
 

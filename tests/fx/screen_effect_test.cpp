@@ -4,8 +4,8 @@
 #include <numbers>
 #include <vector>
 
-#include "app/input.h"
 #include "fx_fixture.h"
+#include "state/input.h"
 
 namespace fx {
 namespace {

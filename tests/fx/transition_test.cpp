@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/input.h"
 #include "fx_fixture.h"
+#include "state/input.h"
 
 namespace fx {
 namespace {

@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/modes.h"
+#include "app/screens.h"
+#include "assets/config.h"
 #include "demo/bmp_file.h"
 #include "demo/paint.h"
 #include "gfx/dib.h"
@@ -22,8 +20,10 @@
 #include "oggenc/oggenc.h"
 #include "scenario/scr_engine.h"
 #include "screens/cg_gallery.h"
-#include "screens/screens.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/modes.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "assets/pack_decode.h"
 #include "gfx/dib.h"
 #include "gfx_fixtures.h"
-#include "app/pack_decode.h"
 #include "packdat/encode.h"
 #include "platform/hostfs.h"
 

@@ -11,13 +11,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/app.h"
 #include "gfx/dib.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/hostfs.h"
 #include "platform/window.h"
+#include "state/app.h"
 
 int WinMainEntry();
 

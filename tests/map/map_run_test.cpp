@@ -6,14 +6,14 @@
 
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/modes.h"
+#include "assets/config.h"
 #include "demo/demo_title.h"
 #include "gfx/dib.h"
 #include "harness/harness.h"
 #include "scenario/scr_engine.h"
 #include "scrasm/scrasm.h"
+#include "state/app.h"
+#include "state/modes.h"
 
 namespace {
 

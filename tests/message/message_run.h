@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/modes.h"
+#include "assets/config.h"
 #include "demo_window/window_art.h"
 #include "gfx/dib.h"
 #include "harness/harness.h"
 #include "oggenc/oggenc.h"
 #include "scenario/scr_engine.h"
 #include "scrasm/scrasm.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/modes.h"
 
 namespace msgtest {
 

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app.h"
-#include "app/input.h"
 #include "gfx/dib.h"
 #include "harness/harness.h"
 #include "movie/movie_fixture.h"
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "sound/sound_device.h"
+#include "state/app.h"
+#include "state/input.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <memory>
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/modes.h"
+#include "app/screens.h"
+#include "assets/config.h"
 #include "demo/bmp_file.h"
 #include "demo/paint.h"
 #include "gfx/dib.h"
 #include "harness/harness.h"
 #include "scenario/scr_engine.h"
 #include "screens/note_screen.h"
-#include "screens/screens.h"
+#include "state/app.h"
+#include "state/modes.h"
 
 namespace {
 

@@ -10,10 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/modes.h"
+#include "assets/config.h"
 #include "demo/bmp_file.h"
 #include "demo/paint.h"
 #include "gfx/dib.h"
@@ -23,6 +20,9 @@
 #include "scenario/scr_engine.h"
 #include "sequences/preview_a.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/modes.h"
 
 namespace {
 

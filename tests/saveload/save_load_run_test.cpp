@@ -13,10 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/modes.h"
+#include "app/screens.h"
+#include "assets/config.h"
 #include "demo/bmp_file.h"
 #include "demo/pictures.h"
 #include "demo_window/window_art.h"
@@ -26,9 +24,11 @@
 #include "harness/harness.h"
 #include "platform/msgbox.h"
 #include "scenario/scr_engine.h"
-#include "screens/save_record.h"
-#include "screens/screens.h"
 #include "scrasm/scrasm.h"
+#include "screens/save_record.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/modes.h"
 
 namespace {
 

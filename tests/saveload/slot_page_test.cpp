@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config.h"
+#include "assets/config.h"
 #include "screens/load_screen.h"
 #include "screens/save_record.h"
 #include "screens/save_screen.h"

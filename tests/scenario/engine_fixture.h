@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
+#include "assets/config.h"
 #include "gfx/dib.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -19,6 +17,8 @@
 #include "platform/msgbox.h"
 #include "scenario/scr_engine.h"
 #include "scrasm/scrasm.h"
+#include "state/app.h"
+#include "state/input.h"
 
 class EngineTest : public ::testing::Test {
  protected:

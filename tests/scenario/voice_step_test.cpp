@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/paths.h"
+#include "assets/paths.h"
 #include "engine_fixture.h"
 #include "oggenc/oggenc.h"
 #include "sound/sound.h"

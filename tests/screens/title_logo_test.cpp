@@ -6,18 +6,18 @@
 #include <set>
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/modes.h"
+#include "app/screens.h"
+#include "assets/config.h"
 #include "demo/bmp_file.h"
 #include "demo/pictures.h"
 #include "gfx/dib.h"
 #include "harness/harness.h"
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
-#include "screens/screens.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/modes.h"
 
 namespace {
 

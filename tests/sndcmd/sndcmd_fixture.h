@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../scenario/engine_fixture.h"
-#include "app/paths.h"
+#include "assets/paths.h"
 #include "oggenc/oggenc.h"
 #include "sound/sound.h"
 

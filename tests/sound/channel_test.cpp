@@ -6,7 +6,7 @@
 #include <random>
 #include <thread>
 
-#include "app/paths.h"
+#include "assets/paths.h"
 #include "sound/sound.h"
 #include "sound_fixtures.h"
 

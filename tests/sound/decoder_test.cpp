@@ -1,7 +1,7 @@
 // The Ogg decoder over loose files and archive members.
 #include <gtest/gtest.h>
 
-#include "app/packfile.h"
+#include "assets/packfile.h"
 #include "sound/ogg_decoder.h"
 #include "sound_fixtures.h"
 

@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "app/app.h"
-#include "app/modes.h"
+#include "app/screens.h"
 #include "demo/demo_title.h"
 #include "gfx/dib.h"
 #include "harness/harness.h"
 #include "scenario/scr_engine.h"
-#include "screens/screens.h"
 #include "scrasm/scrasm.h"
 #include "sprites/sprite_fixture.h"
+#include "state/app.h"
+#include "state/modes.h"
 
 namespace {
 

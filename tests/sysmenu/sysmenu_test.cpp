@@ -6,10 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
-#include "app/config.h"
-#include "app/input.h"
-#include "app/modes.h"
+#include "app/screens.h"
+#include "assets/config.h"
 #include "demo/bmp_file.h"
 #include "demo/pictures.h"
 #include "gfx/blt.h"
@@ -18,9 +16,11 @@
 #include "message/message_run.h"
 #include "scenario/scr_engine.h"
 #include "screens/exit_dialog.h"
-#include "screens/screens.h"
 #include "screens/system_menu.h"
 #include "sound/sound_channel.h"
+#include "state/app.h"
+#include "state/input.h"
+#include "state/modes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "app/pack_decode.h"
+#include "assets/pack_decode.h"
 #include "demo/bmp_file.h"
 #include "demo/options.h"
 #include "demo/pictures.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/pack_decode.h"
+#include "assets/pack_decode.h"
 
 namespace packdat {
 namespace {

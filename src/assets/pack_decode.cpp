@@ -1,4 +1,4 @@
-#include "app/pack_decode.h"
+#include "assets/pack_decode.h"
 
 #include <sys/mman.h>
 #if defined(__SSE2__)

@@ -1,4 +1,4 @@
-#include "app/packfile.h"
+#include "assets/packfile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/paths.h"
+#include "assets/paths.h"
 #include "platform/hostfs.h"
 
 namespace {

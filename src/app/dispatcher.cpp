@@ -1,15 +1,13 @@
-#include "app/app.h"
+// The frame on top of every screen: CApp builds, runs and destroys the
+// screen of each mode.
+#include "state/app.h"
 
-#include <cstring>
-
-#include "app/config.h"
-#include "app/input.h"
+#include "app/screens.h"
+#include "assets/config.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
-#include "screens/screens.h"
-
-CApp* g_app = nullptr;
+#include "state/input.h"
 
 CLogoScreen* g_logoScreen = nullptr;
 CTitleScreen* g_titleScreen = nullptr;
@@ -77,36 +75,6 @@ void RunScreen(T* screen, HWND hwnd) {
 bool WindowGoing(CApp* app) { return !g_app || g_app != app || plat::IsDestroyPending(app->hwnd); }
 
 }  // namespace
-
-CApp::CApp(HWND window, HINSTANCE instance) : hwnd(window), hinstance(instance) {
-  repaintRect = RECT{0, 0, 800, 600};
-  backlogCount = 0;
-  std::memset(pictureName, 0, sizeof pictureName);
-  std::memset(spriteName, 0, sizeof spriteName);
-  std::memset(layerName, 0, sizeof layerName);
-  std::memset(bgmName, 0, sizeof bgmName);
-  std::memset(scriptName, 0, sizeof scriptName);
-  std::memset(loopSeName, 0, sizeof loopSeName);
-  std::memset(backlogText, 0, sizeof backlogText);
-  std::memset(backlogSpeaker, 0, sizeof backlogSpeaker);
-  std::memset(backlogVoice, 0, sizeof backlogVoice);
-  std::memset(spriteFace, 0, sizeof spriteFace);
-  std::memset(spriteX, 0, sizeof spriteX);
-  std::memset(spriteShown, 0, sizeof spriteShown);
-  std::memset(layerX, 0, sizeof layerX);
-  std::memset(layerY, 0, sizeof layerY);
-  std::memset(layerWidth, 0, sizeof layerWidth);
-  std::memset(layerHeight, 0, sizeof layerHeight);
-  std::memset(layerSrcX, 0, sizeof layerSrcX);
-  std::memset(layerSrcY, 0, sizeof layerSrcY);
-  std::memset(layerSrcWidth, 0, sizeof layerSrcWidth);
-  std::memset(layerSrcHeight, 0, sizeof layerSrcHeight);
-  std::memset(layerAlpha, 0, sizeof layerAlpha);
-  std::memset(layerSpare1, 0, sizeof layerSpare1);
-  std::memset(layerSpare2, 0, sizeof layerSpare2);
-  std::memset(layerAlphaCopy, 0, sizeof layerAlphaCopy);
-  // The millisecond clock has 1 ms resolution here already; nothing to raise.
-}
 
 CApp::~CApp() {
   if (g_scrEngine) {
@@ -232,28 +200,6 @@ bool CApp::Tick() {
   if (WindowGoing(this)) return true;
   EndFrame();
   return true;
-}
-
-int FrameSleepMs(uint8_t mode, bool ctrlHeld, bool skipMode, bool textRead) {
-  switch (mode) {
-    case MODE_SCRIPT:
-    case MODE_TRANSITION:
-    case MODE_WAIT:
-    case MODE_SCROLL:
-    case MODE_MESSAGE_HIDDEN:
-    case MODE_WAIT_MOTION:
-    case MODE_CROSSFADE_KEEP_WINDOW:
-    case MODE_IDLE:
-      return 0;
-    case MODE_MESSAGE:
-    case MODE_PAGE_WAIT:
-      return (ctrlHeld || (skipMode && textRead)) ? 0 : 8;
-    case MODE_OPENING_MOVIE:
-    case MODE_CREDITS_MOVIE:
-      return 1;
-    default:
-      return 8;
-  }
 }
 
 bool CApp::EndFrame() {

@@ -1,4 +1,4 @@
-#include "app/paths.h"
+#include "assets/paths.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/sysinfo.h"
+#include "state/sysinfo.h"
 
 #include <sys/utsname.h>
 

@@ -54,6 +54,11 @@ static_assert(offsetof(SConfigData, debugReadFlags) == 0xED02);
 
 extern SConfigData g_config;
 
-void ResetConfig();
-bool LoadConfig();   // reads "save\Config.dat" under the working directory
+// The block as a first start has it.
+SConfigData DefaultConfig();
+// Reads "save\Config.dat" under the working directory over the start of
+// g_config (a short file leaves the rest as it is); false when there is no
+// file. ResetConfig and LoadConfig (app/config_load.h) put the block into the
+// sound channels and the engine as well.
+bool ReadConfigFile();
 bool SaveConfig();   // whole-file write through a temporary file

@@ -1,10 +1,14 @@
 // The application object: mode byte, stage records a save carries, the
-// backlog, the repaint rectangle and the per-frame dispatcher.
+// backlog, the repaint rectangle and the per-frame dispatcher. The records
+// live here, below the engine and the screens that read them; the
+// dispatcher (Tick, the screen set-up and teardown, EndFrame, the
+// destructor that takes the screens with it) is the frame's, in
+// app/dispatcher.cpp.
 #pragma once
 #include <cstdint>
 
-#include "app/modes.h"
 #include "platform/types.h"
+#include "state/modes.h"
 
 class CApp {
  public:

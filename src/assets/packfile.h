@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/pack_decode.h"
+#include "assets/pack_decode.h"
 
 // One archive entry as stored (48 bytes, little-endian).
 struct SPackEntry {

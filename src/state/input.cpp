@@ -1,4 +1,4 @@
-#include "app/input.h"
+#include "state/input.h"
 
 #include "platform/messages.h"
 #include "platform/window.h"

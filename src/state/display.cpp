@@ -1,6 +1,6 @@
-#include "app/display.h"
+#include "state/display.h"
 
-#include "app/config.h"
+#include "assets/config.h"
 #include "platform/window.h"
 
 CDisplay* g_display = nullptr;

@@ -1,12 +1,10 @@
-#include "app/config.h"
+#include "assets/config.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "app/paths.h"
+#include "assets/paths.h"
 #include "platform/hostfs.h"
-#include "scenario/scr_engine.h"
-#include "sound/sound_channel.h"
 
 namespace {
 
@@ -31,6 +29,8 @@ void ClampSettings(SConfigData& c) {
   Clamp(c.cgPage, 1);
 }
 
+}  // namespace
+
 SConfigData DefaultConfig() {
   SConfigData c;
   std::memset(&c, 0, sizeof c);
@@ -45,28 +45,13 @@ SConfigData DefaultConfig() {
   return c;
 }
 
-}  // namespace
-
 // The defaults hold from before the window exists.
 SConfigData g_config = DefaultConfig();
 
-void ResetConfig() {
-  g_config = DefaultConfig();
-  CBgmChannel::SetDefaultVolume(50);
-  CSeChannel::SetDefaultVolume(50);
-  CVoiceChannel::SetDefaultVolume(50);
-}
-
-bool LoadConfig() {
-  ResetConfig();
+bool ReadConfigFile() {
   size_t got = 0;
   bool opened = plat::ReadFilePrefix(ConfigPath(), &g_config, sizeof g_config, &got);
   if (opened) ClampSettings(g_config);
-  CBgmChannel::SetDefaultVolume(g_config.bgmVolume);
-  if (g_scrEngine != nullptr) {
-    g_scrEngine->noTransitions = g_config.noTransitions;
-    g_scrEngine->autoMode = g_config.autoMode;
-  }
   return opened;
 }
 
