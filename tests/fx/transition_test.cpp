@@ -170,12 +170,13 @@ TEST_F(TransitionTest, MaskPictureByEffect) {
     g_app->mode = MODE_TRANSITION;
     Frame();
     ASSERT_NE(g_dibMask, nullptr);
+    // Told apart by content: a new surface may reuse the old one's address.
     if (c.mask) {
-      EXPECT_NE(g_dibMask, before);
       EXPECT_EQ(g_dibMask->GetWidth(), 16);
       EXPECT_EQ(g_dibMask->GetPixel(3, 3) & 0xFF, uint32_t(c.mask));
     } else {
-      EXPECT_EQ(g_dibMask, before);
+      EXPECT_EQ(g_dibMask->GetWidth(), 4);
+      EXPECT_EQ(g_dibMask->GetPixel(3, 3) & 0xFF, 0xEEu);
     }
     g_mouseState->ctrlKey = 1;
     FramesWhile(MODE_TRANSITION, 8);

@@ -348,6 +348,7 @@ TEST(MessageWindow, VerticalAndCaptionStyles) {
     delete *d;
     *d = new CDib();
     (*d)->Create(nullptr, 800, 600, 32);
+    (*d)->Fill(0, nullptr);  // new surfaces are not cleared
   }
   g_dibWindowP->LoadFile(nullptr, "system\\window2_p.bmp");
   g_glyphFont->SetFont(22, 1);
