@@ -491,8 +491,14 @@ class CScrEngine {
   void AppendBacklog(const char* text, const char* voice, int voiceMax);
   int captionDrawn = 0;  // glyph and mark bytes of the caption drawn so far
   bool StartMessageTick();
+  void StepWindowStyles(const char* text, bool vertical);
+  bool TakeSpeakerLine(const char* text, int len);
+  bool RunTextCommand(const char* text, int len, int& p, bool stopForVoice);
+  void TakeRubyMark(CDib* target, const char* text, int len, int& p, int startX, int y, int endX);
   void FinishText(bool setDoneTime);
   void WaitForAdvance(const char* text, bool caption);
+  void OpenScreenOverGame(uint8_t mode);
+  bool CrossfadeTick(CDib* a, CDib* b, int32_t duration, bool skipCuts);
   int DrawWindowText(const char* text, int len, int way);
   int DrawVerticalText(const char* text, int len, int way);
   void DrawCaptionText(const char* text, int len);

@@ -10,7 +10,6 @@
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "gfx/glyph_font.h"
-#include "gfx/transition.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
@@ -166,24 +165,11 @@ int CScrEngine::DrawWindowText(const char* text, int len, int way) {
   while (p < len) {
     const char c = text[p];
     if (c == '#') {
-      p = std::min(DoTextCommand(text + p, p), len);
-      if (Mode() == MODE_VOICE && way != 1) {
-        textPos = static_cast<uint8_t>(p);
-        return RUN_VOICE;
-      }
+      if (RunTextCommand(text, len, p, way != 1)) return RUN_VOICE;
       continue;
     }
     if (c == '<') {
-      if (!rubyOpen) {
-        rubyStartX = penX;
-        rubyY = static_cast<int16_t>(penY - 12);
-        rubyOpen = 1;
-        ++p;
-      } else {
-        rubyEndX = penX;
-        p = std::min(DrawRuby(g_dibWindowText, text + p, p), len);
-        rubyOpen = 0;
-      }
+      TakeRubyMark(g_dibWindowText, text, len, p, penX, penY - 12, penX);
       continue;
     }
     const bool two = IsLeadByte(text + p);
@@ -223,43 +209,93 @@ int CScrEngine::DrawWindowText(const char* text, int len, int way) {
   return p >= len ? RUN_END : RUN_GLYPH;
 }
 
-void CScrEngine::StepMessage(const char* text) {
+// A speaker line ("＃name") only names who speaks the next text; true when
+// text is one and the step ends there.
+bool CScrEngine::TakeSpeakerLine(const char* text, int len) {
+  if (len < 2 || !IsSpeakerMark(text)) return false;
+  std::free(speakerName);
+  speakerName = strdup(text + 2);
+  ClearLeft();
+  SetMode(MODE_SCRIPT);
+  return true;
+}
+
+// The in-text command at p, p moved past it; true when it started a voice
+// the text stops for (textPos then holds where to go on).
+bool CScrEngine::RunTextCommand(const char* text, int len, int& p, bool stopForVoice) {
+  p = std::min(DoTextCommand(text + p, p), len);
+  if (!stopForVoice || Mode() != MODE_VOICE) return false;
+  textPos = static_cast<uint8_t>(p);
+  return true;
+}
+
+// A '<' at p: the first opens a ruby group at the pen, the second draws its
+// reading over the base drawn since.
+void CScrEngine::TakeRubyMark(CDib* target, const char* text, int len, int& p, int startX, int y, int endX) {
+  if (!rubyOpen) {
+    rubyStartX = static_cast<int16_t>(startX);
+    rubyY = static_cast<int16_t>(y);
+    rubyOpen = 1;
+    ++p;
+  } else {
+    rubyEndX = static_cast<int16_t>(endX);
+    p = std::min(DrawRuby(target, text + p, p), len);
+    rubyOpen = 0;
+  }
+}
+
+void CScrEngine::StepMessage(const char* text) { StepWindowStyles(text, false); }
+
+// The window and vertical styles run the same steps: 0 takes a speaker line
+// or readies the text layer, 1 puts the pen at the start, 2 draws the text a
+// glyph a tick (all at once when skipped, held or at full speed), 3 waits
+// for the player, 4 is the pause after a glyph.
+void CScrEngine::StepWindowStyles(const char* text, bool vertical) {
   if (!StartMessageTick()) return;
   if (!text) text = "";
   const int len = TextLength(text);
   switch (step) {
     case 0:
+      // An unread text ends skipping unless every text may be skipped.
       if (skipMode && !g_config.skipAll && !TextIsRead()) {
         skipMode = 0;
         buttonActive = 0;
       }
-      if (len >= 2 && IsSpeakerMark(text)) {
-        std::free(speakerName);
-        speakerName = strdup(text + 2);
-        ClearLeft();
-        SetMode(MODE_SCRIPT);
-        return;
+      if (TakeSpeakerLine(text, len)) return;
+      if (!vertical) {
+        if (g_dibWindowW) BltRect(g_dibWindowText, 0, 0, g_dibWindowW, 0, 0, g_dibWindowW->GetWidth(), g_dibWindowW->GetHeight());
+        speakerIndex = static_cast<uint8_t>(FindSpeakerIndex(speakerName));
+        windowShown = 1;
       }
-      if (g_dibWindowW) BltRect(g_dibWindowText, 0, 0, g_dibWindowW, 0, 0, g_dibWindowW->GetWidth(), g_dibWindowW->GetHeight());
-      speakerIndex = static_cast<uint8_t>(FindSpeakerIndex(speakerName));
-      windowShown = 1;
       step = 1;
       return;
     case 1:
-      textPos = lineBytes = lineCount = 0;
-      penX = 52;
-      penY = 16;
+      if (vertical) {
+        std::free(speakerName);
+        speakerName = nullptr;
+        penY = 12;
+        textPos = lineBytes = 0;
+        ++lineCount;
+        hoveredButton = prevHoveredButton = 0;
+        windowShown = 1;
+      } else {
+        textPos = lineBytes = lineCount = 0;
+        penX = 52;
+        penY = 16;
+      }
       rubyOpen = 0;
       CountBacklogEntry();
       step = 2;
       return;
     case 2: {
       const int way = TextIsSkipped() ? 1 : ((LeftHeld() && !buttonActive) || g_config.textSpeed >= 100) ? 2 : 3;
-      const int r = DrawWindowText(text, len, way);
+      const int r = vertical ? DrawVerticalText(text, len, way) : DrawWindowText(text, len, way);
       if (r == RUN_VOICE) {
         if (way == 2) voicePending = 0;
         return;
       }
+      // A page break has set its own step; a new column goes on next tick.
+      if (r == RUN_PAGE || r == RUN_COLUMN) return;
       if (r == RUN_END) {
         FinishText(way != 1);
       } else if (g_config.textSpeed < 100) {
@@ -313,14 +349,7 @@ void CScrEngine::WaitForAdvance(const char*, bool caption) {
     return;
   }
   if (!vertical && k && (caption ? k->leftKey : k->pageUpKey)) {
-    DeleteVoice0();
-    DeleteSe(1);
-    delete g_screenSnapshot;
-    g_screenSnapshot = NewScreenCopy(cdib[CDIB_BACK_BUFFER]);
-    if (g_app) {
-      g_app->prevMode = g_app->mode;
-      g_app->mode = MODE_BACKLOG;
-    }
+    OpenScreenOverGame(MODE_BACKLOG);
     if (caption) {
       if (m) m->middleButton = 0;
     } else {
@@ -359,24 +388,12 @@ int CScrEngine::DrawVerticalText(const char* text, int len, int way) {
   while (p < len) {
     const char c = text[p];
     if (c == '#') {
-      p = std::min(DoTextCommand(text + p, p), len);
-      if (Mode() == MODE_VOICE && way != 1) {
-        textPos = static_cast<uint8_t>(p);
-        return RUN_VOICE;
-      }
+      if (RunTextCommand(text, len, p, way != 1)) return RUN_VOICE;
       continue;
     }
     if (c == '<') {
-      if (!rubyOpen) {
-        rubyY = static_cast<int16_t>(penX + 24);
-        rubyStartX = static_cast<int16_t>(penY + 22);
-        rubyOpen = 1;
-        ++p;
-      } else {
-        rubyEndX = penY;
-        p = std::min(DrawRuby(g_dibWindowText, text + p, p), len);
-        rubyOpen = 0;
-      }
+      // Down the column: the reading runs along y, beside the glyphs.
+      TakeRubyMark(g_dibWindowText, text, len, p, penY + 22, penX + 24, penY);
       continue;
     }
     if (p + 1 < len && IsPageBreakMark(text + p)) {
@@ -432,64 +449,7 @@ int CScrEngine::DrawVerticalText(const char* text, int len, int way) {
   return RUN_GLYPH;
 }
 
-void CScrEngine::StepMessageVertical(const char* text) {
-  if (!StartMessageTick()) return;
-  if (!text) text = "";
-  const int len = TextLength(text);
-  switch (step) {
-    case 0:
-      if (skipMode && !g_config.skipAll && !TextIsRead()) {
-        skipMode = 0;
-        buttonActive = 0;
-      }
-      if (len >= 2 && IsSpeakerMark(text)) {
-        std::free(speakerName);
-        speakerName = strdup(text + 2);
-        ClearLeft();
-        SetMode(MODE_SCRIPT);
-        return;
-      }
-      step = 1;
-      return;
-    case 1:
-      std::free(speakerName);
-      speakerName = nullptr;
-      penY = 12;
-      textPos = lineBytes = 0;
-      ++lineCount;
-      rubyOpen = 0;
-      hoveredButton = prevHoveredButton = 0;
-      windowShown = 1;
-      CountBacklogEntry();
-      step = 2;
-      return;
-    case 2: {
-      const int way = TextIsSkipped() ? 1 : ((LeftHeld() && !buttonActive) || g_config.textSpeed >= 100) ? 2 : 3;
-      const int r = DrawVerticalText(text, len, way);
-      if (r == RUN_VOICE) {
-        if (way == 2) voicePending = 0;
-        return;
-      }
-      if (r == RUN_PAGE || r == RUN_COLUMN) return;
-      if (r == RUN_END) {
-        FinishText(way != 1);
-      } else if (g_config.textSpeed < 100) {
-        charTime = Now();
-        step = 4;
-      }
-      return;
-    }
-    case 3:
-      WaitForAdvance(text, false);
-      return;
-    case 4:
-      if (CharDelayOver(charTime)) step = 2;
-      return;
-    default:
-      step = 0;
-      return;
-  }
-}
+void CScrEngine::StepMessageVertical(const char* text) { StepWindowStyles(text, true); }
 
 // The caption bar: the whole text in one tick, centred lines on the back
 // buffer.
@@ -499,24 +459,11 @@ void CScrEngine::DrawCaptionText(const char* text, int len) {
   while (p < len) {
     const char c = text[p];
     if (c == '#') {
-      p = std::min(DoTextCommand(text + p, p), len);
-      if (Mode() == MODE_VOICE) {
-        textPos = static_cast<uint8_t>(p);
-        return;
-      }
+      if (RunTextCommand(text, len, p, true)) return;
       continue;
     }
     if (c == '<') {
-      if (!rubyOpen) {
-        rubyStartX = penX;
-        rubyY = static_cast<int16_t>(penY - 10);
-        rubyOpen = 1;
-        ++p;
-      } else {
-        rubyEndX = penX;
-        p = std::min(DrawRuby(target, text + p, p), len);
-        rubyOpen = 0;
-      }
+      TakeRubyMark(target, text, len, p, penX, penY - 10, penX);
       continue;
     }
     const bool two = IsLeadByte(text + p);
@@ -613,13 +560,7 @@ void CScrEngine::StepMessageHidden(const char* text) {
   if (!text) text = "";
   switch (step) {
     case 0:
-      if (TextLength(text) >= 2 && IsSpeakerMark(text)) {
-        std::free(speakerName);
-        speakerName = strdup(text + 2);
-        ClearLeft();
-        SetMode(MODE_SCRIPT);
-        return;
-      }
+      if (TakeSpeakerLine(text, TextLength(text))) return;
       step = 1;
       return;
     case 1:
@@ -685,22 +626,11 @@ void CScrEngine::StepCrossfadeKeepWindow() {
       step = 1;
       [[fallthrough]];
     }
-    case 1: {
-      const bool ctrl = g_mouseState && g_mouseState->ctrlKey;
-      if (!ctrl && !noTransitions) {
-        const uint32_t elapsed = Now() - effectStartTime;
-        const int64_t level =
-            effectParam > 0 ? static_cast<int64_t>(elapsed) * 255 / effectParam : 255;
-        if (level < 255) {
-          DrawTransition(0, cdib[CDIB_BACK_BUFFER], g_dibTemp, cdib[CDIB_SCREEN], 0, 0, 0, 0, 800, 600,
-                         static_cast<int>(level), 0);
-          return;
-        }
-      }
+    case 1:
+      if (CrossfadeTick(g_dibTemp, cdib[CDIB_SCREEN], effectParam, false)) return;
       effectLevel = 255;
       step = 2;
       return;
-    }
     case 2:
       CopyScreen(cdib[CDIB_SCREEN], cdib[CDIB_STAGE]);
       CopyScreen(cdib[CDIB_BACK_BUFFER], g_dibTemp);

@@ -309,17 +309,23 @@ void CScrEngine::UpdateWindowButton(int) {
   static const uint8_t kTarget[11] = {0, 0, 0, MODE_SAVE, MODE_LOAD, MODE_CONFIG, MODE_EXIT_DIALOG, 0,
                                       MODE_BACKLOG, 0, MODE_NOTEBOOK};
   endButton();
-  DeleteVoice0();
-  DeleteSe(1);
-  delete g_screenSnapshot;
-  g_screenSnapshot = NewScreenCopy(back);
-  if (g_app) {
-    g_app->prevMode = g_app->mode;
-    g_app->mode = kTarget[pressed];
-  }
+  OpenScreenOverGame(kTarget[pressed]);
   openedFromGame = 1;
   if (g_mouseState) g_mouseState->rightButton = 0;
   hoveredButton = prevHoveredButton = 0;
+}
+
+// A system screen over the game: the message's sounds stop and the screen
+// is kept for it to draw over and hand back.
+void CScrEngine::OpenScreenOverGame(uint8_t mode) {
+  DeleteVoice0();
+  DeleteSe(1);
+  delete g_screenSnapshot;
+  g_screenSnapshot = NewScreenCopy(cdib[CDIB_BACK_BUFFER]);
+  if (g_app) {
+    g_app->prevMode = g_app->mode;
+    g_app->mode = mode;
+  }
 }
 
 void CScrEngine::HideWindow(int how) {
@@ -417,14 +423,7 @@ void CScrEngine::HandleRightClick() {
     return;
   }
   if (g_config.rightClickAction == 0) {
-    DeleteVoice0();
-    DeleteSe(1);
-    delete g_screenSnapshot;
-    g_screenSnapshot = NewScreenCopy(cdib[CDIB_BACK_BUFFER]);
-    if (g_app) {
-      g_app->prevMode = g_app->mode;
-      g_app->mode = MODE_SYSTEM_MENU;
-    }
+    OpenScreenOverGame(MODE_SYSTEM_MENU);
     m->rightButton = 0;
   }
 }

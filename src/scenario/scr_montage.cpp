@@ -154,6 +154,12 @@ void PageName(char* out, size_t size, char letter, int suffix) {
     std::snprintf(out, size, "bmp\\f002%c_%d.bmp", letter, suffix);
 }
 
+void LoadPage(int slot, HWND hwnd, char letter, int suffix) {
+  char name[32];
+  PageName(name, sizeof name, letter, suffix);
+  LoadSlot(slot, hwnd, name);
+}
+
 void CopyWhole(CDib* dst, CDib* src) { BltRect(dst, 0, 0, src, 0, 0, 800, 600); }
 
 int Capped(int64_t level) { return level > 254 ? 255 : static_cast<int>(level); }
@@ -229,11 +235,8 @@ void CScrEngine::StepMontage() {
         LoadSlot(kIncoming, hwnd, s.picture);
         if (step == 1) g_config.cgSeen[0][0] = 1;
       } else {
-        char name[32];
-        PageName(name, sizeof name, kPages[s.page].letter, 0);
-        LoadSlot(kIncoming, hwnd, name);
-        PageName(name, sizeof name, kPages[s.page].letter, 1);
-        LoadSlot(kSecond, hwnd, name);
+        LoadPage(kIncoming, hwnd, kPages[s.page].letter, 0);
+        LoadPage(kSecond, hwnd, kPages[s.page].letter, 1);
       }
       if (s.page < 0 || step == 10) {
         ReplaceBlack(kBase, hwnd);
@@ -286,9 +289,7 @@ void CScrEngine::StepMontage() {
       BltStretchBlend(base, p.x, p.y, p.w, p.h, panel, 0, p.toX, p.toY, p.w, p.h, 255);
       BltStretchAlphaLevel(base, p.x, p.y, p.w, p.h, frame, 0, 0, p.w, p.h, 255);
       CopyWhole(back, base);
-      char name[32];
-      PageName(name, sizeof name, p.ruleLetter, 2);
-      LoadSlot(kIncoming, hwnd, name);
+      LoadPage(kIncoming, hwnd, p.ruleLetter, 2);
       restart(NextStep(step));
       return;
     }
@@ -306,11 +307,8 @@ void CScrEngine::StepMontage() {
       BltStretchAlphaLevel(base, p.ruleX, p.ruleY, p.ruleW, kRuleHeight, rule, 0, 0, p.ruleW, kRuleHeight,
                            effectLevel);
       CopyWhole(back, base);
-      char name[32];
-      PageName(name, sizeof name, p.letter, 3);
-      LoadSlot(kIncoming, hwnd, name);
-      PageName(name, sizeof name, p.letter, 4);
-      LoadSlot(kSecond, hwnd, name);
+      LoadPage(kIncoming, hwnd, p.letter, 3);
+      LoadPage(kSecond, hwnd, p.letter, 4);
       restart(NextStep(step));
       return;
     }

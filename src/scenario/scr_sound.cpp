@@ -1,6 +1,7 @@
 // The script's music, effect and voice commands and the two voice-wait
 // steps. Script effect channel n is g_se[n + 1] (g_se[0] carries the click
 // sounds); voice channel n is g_voice[n].
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -129,25 +130,78 @@ bool SkipTestB(bool read) { return CtrlHeld() && (g_config.skipAll == 0 || read)
 
 }  // namespace
 
+// --- the steps every sound command shares
+
+namespace {
+
+const SScrCommand* MoveOn(const SScrCommand* c) {
+  SetMode(MODE_SCRIPT);
+  return c->Next();
+}
+
+// Refuses a command whose channel operand is past its table.
+bool BadChannel(CScrEngine& e, const SScrCommand* c, int channels) {
+  if (c->b2 < channels) return false;
+  e.RefuseCommand("Bad Sound Channel", c);
+  return true;
+}
+
+// Copies the file name into a fixed-size record (none when record is null);
+// a name that does not fit refuses the command, false.
+bool KeepSoundName(CScrEngine& e, const SScrCommand* c, const std::string& file, char* record, size_t size) {
+  if (!Fits(file, size)) {
+    e.RefuseCommand("Bad Sound Name", c);
+    return false;
+  }
+  if (record) CopyRecord(record, size, file);
+  return true;
+}
+
+// A new music channel with the file loaded and its name kept; false, and
+// nothing touched, when that track is already the current one.
+bool NewTrack(char*& current, HWND window, const std::string& file) {
+  if (SameName(current, file)) return false;
+  std::free(current);
+  current = strdup(file.c_str());
+  NewBgm(window, file);
+  return true;
+}
+
+// A channel at its volume at once (skipping, or a volume of 0), or from
+// silence up to it over ms.
+template <class Channel>
+void StartFadeIn(Channel* channel, bool atOnce, int volume, std::atomic<int>& target, int32_t ms) {
+  if (atOnce || volume == 0) {
+    channel->SetVolume(volume);
+    return;
+  }
+  target = volume;
+  channel->SetVolume(0);
+  channel->FadeIn(static_cast<uint32_t>(ms));
+}
+
+// Fades a channel out unless there is none or its kind is silenced (volume
+// 0 and switched off); whether it fades.
+template <class Channel>
+bool FadeOutAudible(Channel* channel, int volume, bool off, int32_t ms) {
+  if (!channel || (volume == 0 && off)) return false;
+  channel->FadeOut(static_cast<uint32_t>(ms));
+  return true;
+}
+
+}  // namespace
+
 // ------------------------------------------------------------------ music
 
 const SScrCommand* CScrEngine::CmdBgmPlay(const SScrCommand* c) {
   const std::string file = SoundFileOf(c);
-  if (!Fits(file, sizeof g_app->bgmName)) {
-    RefuseCommand("Bad Sound Name", c);
-    return nullptr;
-  }
-  if (g_app) CopyRecord(g_app->bgmName, sizeof g_app->bgmName, file);
-  if (!SameName(bgmName, file)) {
-    std::free(bgmName);
-    bgmName = strdup(file.c_str());
-    NewBgm(hwnd, file);
+  if (!KeepSoundName(*this, c, file, g_app ? g_app->bgmName : nullptr, sizeof g_app->bgmName)) return nullptr;
+  if (NewTrack(bgmName, hwnd, file)) {
     g_bgm->SetVolume(g_config.bgmVolume);
     g_bgm->Play(c->b3 == 1);
     bgmPlaying = 1;
   }
-  SetMode(MODE_SCRIPT);
-  return c->Next();
+  return MoveOn(c);
 }
 
 const SScrCommand* CScrEngine::CmdBgmStop(const SScrCommand* c) {
@@ -158,66 +212,41 @@ const SScrCommand* CScrEngine::CmdBgmStop(const SScrCommand* c) {
   std::free(bgmName);
   bgmName = nullptr;
   if (g_app) std::memset(g_app->bgmName, 0, sizeof g_app->bgmName);
-  SetMode(MODE_SCRIPT);
-  return c->Next();
+  return MoveOn(c);
 }
 
 const SScrCommand* CScrEngine::CmdBgmFadeOut(const SScrCommand* c) {
-  if (g_bgm && !(g_config.bgmVolume == 0 && g_config.bgmOff)) {
-    // The channel plays on silently until the next music command replaces it.
-    g_bgm->FadeOut(static_cast<uint32_t>(c->Dword(4)));
+  // The channel plays on silently until the next music command replaces it.
+  if (FadeOutAudible(g_bgm, g_config.bgmVolume, g_config.bgmOff, c->Dword(4))) {
     bgmPlaying = 0;
     std::free(bgmName);
     bgmName = nullptr;
   }
   if (g_app) std::memset(g_app->bgmName, 0, sizeof g_app->bgmName);
-  SetMode(MODE_SCRIPT);
-  return c->Next();
+  return MoveOn(c);
 }
 
 const SScrCommand* CScrEngine::CmdBgmFadeIn(const SScrCommand* c) {
   const std::string file = SoundFileOf(c);
-  if (!Fits(file, sizeof g_app->bgmName)) {
-    RefuseCommand("Bad Sound Name", c);
-    return nullptr;
-  }
-  if (g_app) CopyRecord(g_app->bgmName, sizeof g_app->bgmName, file);
+  if (!KeepSoundName(*this, c, file, g_app ? g_app->bgmName : nullptr, sizeof g_app->bgmName)) return nullptr;
   // The track already playing goes on untouched: fading it in again would
   // start it over.
-  if (!SameName(bgmName, file)) {
-    std::free(bgmName);
-    bgmName = strdup(file.c_str());
+  if (NewTrack(bgmName, hwnd, file)) {
     bgmPlaying = 1;
-    NewBgm(hwnd, file);
-    if (SkipTestB(TextIsRead()) || g_config.bgmVolume == 0) {
-      g_bgm->SetVolume(g_config.bgmVolume);
-    } else {
-      g_bgmFadeTarget = g_config.bgmVolume;
-      g_bgm->SetVolume(0);
-      g_bgm->FadeIn(static_cast<uint32_t>(c->Dword(4)));
-    }
+    StartFadeIn(g_bgm, SkipTestB(TextIsRead()), g_config.bgmVolume, g_bgmFadeTarget, c->Dword(4));
     g_bgm->Play(c->b2 == 1);
   }
-  SetMode(MODE_SCRIPT);
-  return c->Next();
+  return MoveOn(c);
 }
 
 // ---------------------------------------------------------------- effects
 
 const SScrCommand* CScrEngine::CmdSePlay(const SScrCommand* c) {
-  if (c->b2 >= kScriptSeChannels) {
-    RefuseCommand("Bad Sound Channel", c);
-    return nullptr;
-  }
+  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
   const std::string file = SoundFileOf(c);
   const bool loop = c->b3 == 1;
-  if (loop) {
-    if (!Fits(file, sizeof g_app->loopSeName)) {
-      RefuseCommand("Bad Sound Name", c);
-      return nullptr;
-    }
-    if (g_app) CopyRecord(g_app->loopSeName, sizeof g_app->loopSeName, file);
-  }
+  if (loop && !KeepSoundName(*this, c, file, g_app ? g_app->loopSeName : nullptr, sizeof g_app->loopSeName))
+    return nullptr;
   if (c->b2 == 1) sePlaying = 1;
   // While skipping, the looping effect of channel 1 still starts: it is the
   // one a save records.
@@ -228,88 +257,57 @@ const SScrCommand* CScrEngine::CmdSePlay(const SScrCommand* c) {
       slot->Play(loop);
     }
   }
-  SetMode(MODE_SCRIPT);
-  return c->Next();
+  return MoveOn(c);
 }
 
 const SScrCommand* CScrEngine::CmdSeStop(const SScrCommand* c) {
-  if (c->b2 >= kScriptSeChannels) {
-    RefuseCommand("Bad Sound Channel", c);
-    return nullptr;
-  }
+  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
   DeleteSe(g_se[c->b2 + 1]);
   if (c->b2 == 1 && g_app) std::memset(g_app->loopSeName, 0, sizeof g_app->loopSeName);
   sePlaying = 0;
-  SetMode(MODE_SCRIPT);
-  return c->Next();
+  return MoveOn(c);
 }
 
 const SScrCommand* CScrEngine::CmdSeFadeOut(const SScrCommand* c) {
-  if (c->b2 >= kScriptSeChannels) {
-    RefuseCommand("Bad Sound Channel", c);
-    return nullptr;
-  }
+  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
   if (g_app) std::memset(g_app->loopSeName, 0, sizeof g_app->loopSeName);
-  CSeChannel* slot = g_se[c->b2 + 1];
-  if (slot && !(g_config.seVolume == 0 && g_config.seOff)) slot->FadeOut(static_cast<uint32_t>(c->Dword(4)));
+  FadeOutAudible(g_se[c->b2 + 1], g_config.seVolume, g_config.seOff, c->Dword(4));
   sePlaying = 0;
-  SetMode(MODE_SCRIPT);
-  return c->Next();
+  return MoveOn(c);
 }
 
 const SScrCommand* CScrEngine::CmdSeFadeIn(const SScrCommand* c) {
-  if (c->b2 >= kScriptSeChannels) {
-    RefuseCommand("Bad Sound Channel", c);
-    return nullptr;
-  }
+  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
   // Only a looping effect fades in.
   if (c->b3 == 1) {
     const std::string file = SoundFileOf(c);
-    if (!Fits(file, sizeof g_app->loopSeName)) {
-      RefuseCommand("Bad Sound Name", c);
+    if (!KeepSoundName(*this, c, file, g_app ? g_app->loopSeName : nullptr, sizeof g_app->loopSeName))
       return nullptr;
-    }
-    if (g_app) CopyRecord(g_app->loopSeName, sizeof g_app->loopSeName, file);
     sePlaying = 1;
     CSeChannel*& slot = g_se[c->b2 + 1];
     NewSe(slot, file);
-    if (SkipTestA(TextIsRead()) || g_config.seVolume == 0) {
-      slot->SetVolume(g_config.seVolume);
-    } else {
-      g_seFadeTarget = g_config.seVolume;
-      slot->SetVolume(0);
-      slot->FadeIn(static_cast<uint32_t>(c->Dword(4)));
-    }
+    StartFadeIn(slot, SkipTestA(TextIsRead()), g_config.seVolume, g_seFadeTarget, c->Dword(4));
     slot->Play(true);
   }
-  SetMode(MODE_SCRIPT);
-  return c->Next();
+  return MoveOn(c);
 }
 
 const SScrCommand* CScrEngine::CmdSePlayNoskip(const SScrCommand* c) {
-  if (c->b2 >= kScriptSeChannels) {
-    RefuseCommand("Bad Sound Channel", c);
-    return nullptr;
-  }
+  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
   // Loaded only; OP_SE_VOLUME plays it. A channel that could not load goes,
   // so that nothing is left to play.
   CSeChannel*& slot = g_se[c->b2 + 1];
   if (!NewSe(slot, SoundFileOf(c))) DeleteSe(slot);
-  SetMode(MODE_SCRIPT);
-  return c->Next();
+  return MoveOn(c);
 }
 
 const SScrCommand* CScrEngine::CmdSeVolume(const SScrCommand* c) {
-  if (c->b2 >= kScriptSeChannels) {
-    RefuseCommand("Bad Sound Channel", c);
-    return nullptr;
-  }
+  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
   if (CSeChannel* slot = g_se[c->b2 + 1]) {
     slot->SetVolume(g_config.seVolume);
     slot->Play(c->b3 == 1);
   }
-  SetMode(MODE_SCRIPT);
-  return c->Next();
+  return MoveOn(c);
 }
 
 // ----------------------------------------------------------------- voices
@@ -328,12 +326,8 @@ bool VoiceMaySound(bool read, uint8_t skipMode) {
 const SScrCommand* CScrEngine::CmdVoice(const SScrCommand* c) {
   const std::string file = SoundFileOf(c);
   const bool keepName = g_app && g_app->backlogCount != 0;
-  if (keepName && !Fits(file, sizeof voiceName)) {
-    RefuseCommand("Bad Sound Name", c);
-    return nullptr;
-  }
   // The next message puts the name in its backlog entry.
-  if (keepName) CopyRecord(voiceName, sizeof voiceName, file);
+  if (keepName && !KeepSoundName(*this, c, file, voiceName, sizeof voiceName)) return nullptr;
   int volume = 0;
   // Whose voice it is comes from the file itself, not from the backlog name,
   // which the first voice of a game does not set.
@@ -345,47 +339,31 @@ const SScrCommand* CScrEngine::CmdVoice(const SScrCommand* c) {
   }
   // Caption texts carry no voice.
   if (windowStyle == 2) std::memset(voiceName, 0, sizeof voiceName);
-  SetMode(MODE_SCRIPT);
-  return c->Next();
+  return MoveOn(c);
 }
 
 const SScrCommand* CScrEngine::CmdVoiceCh(const SScrCommand* c) {
-  if (c->b2 >= kVoiceChannels) {
-    RefuseCommand("Bad Sound Channel", c);
-    return nullptr;
-  }
+  if (BadChannel(*this, c, kVoiceChannels)) return nullptr;
   const std::string file = SoundFileOf(c);
   const bool keepName = g_app && g_app->backlogCount != 0;
-  if (keepName && !Fits(file, sizeof voiceName)) {
-    RefuseCommand("Bad Sound Name", c);
-    return nullptr;
-  }
-  if (keepName) CopyRecord(voiceName, sizeof voiceName, file);
+  if (keepName && !KeepSoundName(*this, c, file, voiceName, sizeof voiceName)) return nullptr;
   // Loaded only; OP_VOICE_VOLUME plays it.
   if (VoiceMaySound(TextIsRead(), skipMode)) {
     CVoiceChannel*& slot = g_voice[c->b2];
     if (!NewVoice(slot, file)) DeleteVoice(slot);
   }
-  SetMode(MODE_SCRIPT);
-  return c->Next();
+  return MoveOn(c);
 }
 
 const SScrCommand* CScrEngine::CmdVoiceChNoskip(const SScrCommand* c) {
-  if (c->b2 >= kVoiceChannels) {
-    RefuseCommand("Bad Sound Channel", c);
-    return nullptr;
-  }
+  if (BadChannel(*this, c, kVoiceChannels)) return nullptr;
   CVoiceChannel*& slot = g_voice[c->b2];
   if (!NewVoice(slot, SoundFileOf(c))) DeleteVoice(slot);
-  SetMode(MODE_SCRIPT);
-  return c->Next();
+  return MoveOn(c);
 }
 
 const SScrCommand* CScrEngine::CmdVoiceVolume(const SScrCommand* c) {
-  if (c->b2 >= kVoiceChannels) {
-    RefuseCommand("Bad Sound Channel", c);
-    return nullptr;
-  }
+  if (BadChannel(*this, c, kVoiceChannels)) return nullptr;
   if (c->b3 >= kVoiceVolumeCount) {
     RefuseCommand("Bad Character Number", c);
     return nullptr;
@@ -400,8 +378,7 @@ const SScrCommand* CScrEngine::CmdVoiceVolume(const SScrCommand* c) {
       slot->Play(false);
     }
   }
-  SetMode(MODE_SCRIPT);
-  return c->Next();
+  return MoveOn(c);
 }
 
 // ------------------------------------------------------------------ steps

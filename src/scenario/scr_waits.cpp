@@ -227,6 +227,16 @@ void CScrEngine::StepWaitClick() {
   }
 }
 
+// One tick of a whole-screen crossfade of a over b into the back buffer,
+// timed from effectStartTime. False once it is complete or cut short: Ctrl,
+// transitions off, and with skipCuts skip mode.
+bool CScrEngine::CrossfadeTick(CDib* a, CDib* b, int32_t duration, bool skipCuts) {
+  const int64_t c = Progress(effectStartTime, duration);
+  if (c >= 255 || CtrlHeld() || noTransitions || (skipCuts && skipMode)) return false;
+  DrawTransition(0, cdib[CDIB_BACK_BUFFER], a, b, 0, 0, 0, 0, 800, 600, static_cast<int>(c), 0);
+  return true;
+}
+
 void CScrEngine::StepWindowFadeIn() {
   switch (step) {
     case 0:
@@ -241,12 +251,7 @@ void CScrEngine::StepWindowFadeIn() {
       step = 1;
       return;
     case 1: {
-      const int64_t c = Progress(effectStartTime, kWindowFadeMs);
-      if (c < 255 && !CtrlHeld() && !noTransitions) {
-        DrawTransition(0, cdib[CDIB_BACK_BUFFER], cdib[CDIB_STAGE], g_dibTemp, 0, 0, 0, 0, 800, 600,
-                       static_cast<int>(c), 0);
-        return;
-      }
+      if (CrossfadeTick(cdib[CDIB_STAGE], g_dibTemp, kWindowFadeMs, false)) return;
       effectLevel = 255;
       CopyToSlot(CDIB_SCREEN, g_dibTemp);
       CopyToSlot(CDIB_BACK_BUFFER, cdib[CDIB_SCREEN]);
@@ -280,12 +285,7 @@ void CScrEngine::StepCrossfadeFromSaved() {
       step = 1;
       return;
     case 1: {
-      const int64_t c = Progress(effectStartTime, effectParam);
-      if (c < 255 && !CtrlHeld() && !noTransitions && !skipMode) {
-        DrawTransition(0, cdib[CDIB_BACK_BUFFER], cdib[CDIB_SCREEN], cdib[CDIB_STAGE], 0, 0, 0, 0, 800, 600,
-                       static_cast<int>(c), 0);
-        return;
-      }
+      if (CrossfadeTick(cdib[CDIB_SCREEN], cdib[CDIB_STAGE], effectParam, true)) return;
       CopyToSlot(CDIB_BACK_BUFFER, cdib[CDIB_SCREEN]);
       effectLevel = 255;
       step = 2;
