@@ -13,6 +13,7 @@
 #include "scenario/scr_engine.h"
 #include "scenario/scr_text.h"
 #include "screens/screen_protocol.h"
+#include "screens/screen_shared.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
@@ -66,13 +67,6 @@ bool IsChoiceEntry(const char* text) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-void StopVoice0() {
-  if (!g_voice[0]) return;
-  g_voice[0]->Stop();
-  delete g_voice[0];
-  g_voice[0] = nullptr;
-}
 
 // An entry as a terminated string: a row read from a save may lack its zero.
 struct SEntry {
@@ -359,7 +353,7 @@ void CBacklogScreen::HandleLeftClick() {
 
 void CBacklogScreen::HandleRightClick() {
   if (!g_mouseState || !g_mouseState->rightButton) return;
-  StopVoice0();
+  DeleteChannel(g_voice[0]);
   g_mouseState->rightButton = 0;
   BeginFadeOut();
 }
@@ -389,13 +383,8 @@ void CBacklogScreen::ReplayVoice(int entry) {
   const SEntry voice = CopyEntry(g_app->backlogVoice[entry]);
   const int volume = BacklogVoiceVolume(voice.bytes, g_voiceCodesMain, g_voiceCodesExtra);
   if (volume < 0) return;
-  StopVoice0();
-  g_voice[0] = new CVoiceChannel();
   SetBaseDir(CPathTable::GetPath(PATH_VOICE));
-  if (g_voice[0]->Load(voice.bytes)) {
-    g_voice[0]->SetVolume(volume);
-    g_voice[0]->Play(false);
-  }
+  PlayVoiceLine(voice.bytes, volume);
 }
 
 // ---------------------------------------------------------------- drawing

@@ -13,6 +13,7 @@
 #include "gfx/dib.h"
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
+#include "screens/screen_shared.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
@@ -89,12 +90,6 @@ void CopySlot(int dst, int src, HWND hwnd) {
   if (from) BltRect(to, 0, 0, from, 0, 0, w, h);
 }
 
-// A slot holding a copy of the back buffer.
-void CopyBackToSlot(int dst, HWND hwnd) {
-  CDib* to = RemakeSlot(dst, hwnd, kScreenW, kScreenH);
-  if (Back()) BltRect(to, 0, 0, Back(), 0, 0, kScreenW, kScreenH);
-}
-
 void DrawPart(CDib* dst, const SButtonPart& p, CDib* sprites) {
   BltRectAlpha(dst, p.x, p.y, sprites, p.sx, p.sy, p.w, p.h);
 }
@@ -140,23 +135,9 @@ int CCgGallery::NextSeenVariant(int row, int after) {
 void CCgGallery::StartExtrasMusic(HWND hwnd) {
   CScrEngine* e = g_scrEngine;
   if (e && e->bgmName && SameNameNoCase(e->bgmName, kExtrasTrack)) return;
-  if (g_bgm) {
-    g_bgm->StopFade();
-    g_bgm->Stop();
-    delete g_bgm;
-    g_bgm = nullptr;
-  }
-  if (g_config.bgmOff != 1) {
-    g_bgm = new CBgmChannel();
-    g_bgm->Load(hwnd, kExtrasTrack);
-    g_bgm->Prepare();
-    g_bgm->SetVolume(g_config.bgmVolume);
-    g_bgm->Play(true);
-  }
-  if (e) {
-    std::free(e->bgmName);
-    e->bgmName = strdup(kExtrasTrack);
-  }
+  DeleteChannel(g_bgm);
+  if (g_config.bgmOff != 1) PlayNewMusic(hwnd, kExtrasTrack, true);
+  SetEngineMusicName(kExtrasTrack);
 }
 
 void CCgGallery::PlaceView(int width, int height) {
@@ -234,7 +215,7 @@ void CCgGallery::DrawPage() {
 
 void CCgGallery::Build(HWND hwnd) {
   if (g_app) g_app->repaintRect = RECT{0, 0, kScreenW, kScreenH};
-  CopyBackToSlot(kOldScreen, hwnd);
+  NewSlotCopy(kOldScreen, hwnd, Back());
   LoadSlot(kSprites, hwnd, "system\\cg_p.bmp");
   LoadPage(hwnd);
   CountSeen();
@@ -246,12 +227,7 @@ void CCgGallery::Build(HWND hwnd) {
 }
 
 void CCgGallery::FadeIn() {
-  const uint16_t level = StepLevel(Since(stepStart), kFadeMs);
-  if (level < 255 && !StepSkipRequested()) {
-    FadeToBackBuffer(cdib[kPage], cdib[kOldScreen], level);
-    return;
-  }
-  CopyToBackBuffer(cdib[kPage]);
+  if (!FadeFrameDone(cdib[kPage], cdib[kOldScreen], StepLevel(Since(stepStart), kFadeMs))) return;
   stepStart = Now();
   state = STEP_INPUT;
 }
@@ -368,7 +344,7 @@ void CCgGallery::OpenViewer(HWND hwnd, int row) {
   if (first < 0) return;
   viewRow = row;
   variantIndex = first;
-  CopyBackToSlot(kReturnPage, hwnd);
+  NewSlotCopy(kReturnPage, hwnd, Back());
   ShowVariant(hwnd);
 }
 
@@ -378,7 +354,7 @@ void CCgGallery::ShowVariant(HWND hwnd) {
                          : nullptr;
   const std::string name = std::string("bmp\\") + (file ? file : "");
   CDib* picture = LoadSlot(kPicture, hwnd, name.c_str());
-  CopyBackToSlot(kBeforeView, hwnd);
+  NewSlotCopy(kBeforeView, hwnd, Back());
   CDib* screen = RemakeSlot(kViewScreen, hwnd, kScreenW, kScreenH);
   screen->FillRect(0, 0, kScreenW, kScreenH, 0);
   EndDrag();
@@ -390,13 +366,8 @@ void CCgGallery::ShowVariant(HWND hwnd) {
 }
 
 void CCgGallery::ViewerIn() {
-  const uint16_t level = StepLevel(Since(stepStart), kViewFadeMs);
-  if (level < 255 && !StepSkipRequested()) {
-    FadeToBackBuffer(cdib[kViewScreen], cdib[kBeforeView], level);
-    return;
-  }
+  if (!FadeFrameDone(cdib[kViewScreen], cdib[kBeforeView], StepLevel(Since(stepStart), kViewFadeMs))) return;
   if (g_mouseState) g_mouseState->leftButton = 0;
-  CopyToBackBuffer(cdib[kViewScreen]);
   state = STEP_VIEWER;
 }
 
@@ -440,19 +411,14 @@ void CCgGallery::Viewer(HWND hwnd) {
 
 void CCgGallery::CloseViewer() {
   EndDrag();
-  CopyBackToSlot(kViewScreen, nullptr);
+  NewSlotCopy(kViewScreen, nullptr, Back());
   stepStart = Now();
   state = STEP_VIEWER_OUT;
 }
 
 void CCgGallery::ViewerOut() {
-  const uint16_t level = StepLevel(Since(stepStart), kViewFadeMs);
-  if (level < 255 && !StepSkipRequested()) {
-    FadeToBackBuffer(cdib[kReturnPage], cdib[kViewScreen], level);
-    return;
-  }
+  if (!FadeFrameDone(cdib[kReturnPage], cdib[kViewScreen], StepLevel(Since(stepStart), kViewFadeMs))) return;
   if (g_mouseState) g_mouseState->leftButton = 0;
-  CopyToBackBuffer(cdib[kReturnPage]);
   state = STEP_INPUT;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
+#include "screens/screen_shared.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/display.h"
@@ -152,14 +153,6 @@ void DeleteVoice0() {
   g_voice[0] = nullptr;
 }
 
-void DeleteSe(int i) {
-  if (!g_se[i]) return;
-  g_se[i]->StopFade();
-  g_se[i]->Stop();
-  delete g_se[i];
-  g_se[i] = nullptr;
-}
-
 void SyncEngineSwitches() {
   if (!g_scrEngine) return;
   g_scrEngine->noTransitions = g_config.noTransitions;
@@ -180,7 +173,7 @@ CConfigScreen::CConfigScreen() {
   std::memcpy(saved.tail, block + SConfigSaved::kTailOffset, SConfigSaved::kTailBytes);
   // A sound left on the scenario's third effect channel stops with the
   // screen's opening.
-  DeleteSe(3);
+  DeleteChannel(g_se[3]);
   g_se[3] = new CSeChannel();
   g_se[3]->Load("sys_e002.ogg");
 }
@@ -249,11 +242,7 @@ void CConfigScreen::Build(HWND hwnd) {
 void CConfigScreen::FadeIn() {
   elapsed = Since(stepStart);
   level = StepLevel(elapsed, kFadeInMs);
-  if (level < 255 && !StepSkipRequested()) {
-    FadeToBackBuffer(cdib[kPage], cdib[kPlain], level);
-    return;
-  }
-  CopyToBackBuffer(cdib[kPage]);
+  if (!FadeFrameDone(cdib[kPage], cdib[kPlain], level)) return;
   stepStart = Now();
   state = STEP_TITLE;
 }
@@ -391,7 +380,7 @@ void CConfigScreen::MainInput(HWND hwnd) {
   } else if (m->rightButton) {
     m->rightButton = 0;
     DeleteVoice0();
-    DeleteSe(0);
+    DeleteChannel(g_se[0]);
     PlayClickSound("se\\sys_a002.ogg");
     press = BUTTON_CANCEL;
   }
@@ -516,18 +505,14 @@ void CConfigScreen::FadeOut() {
   if (g_app) g_app->repaintRect = RECT{0, 0, 800, 600};
   elapsed = Since(stepStart);
   level = StepLevel(elapsed, kFadeOutMs);
-  if (level < 255 && !StepSkipRequested()) {
-    FadeToBackBuffer(cdib[kPage], cdib[kPlain], level);
-    return;
-  }
-  CopyToBackBuffer(cdib[kPage]);
+  if (!FadeFrameDone(cdib[kPage], cdib[kPlain], level)) return;
   state = STEP_LEAVE;
 }
 
 void CConfigScreen::Leave() {
   state = STEP_BUILD;
   FreeSlots(kClean, 47);
-  DeleteSe(3);
+  DeleteChannel(g_se[3]);
   // Every effect still there takes the effect volume as it now stands, so
   // that a cancelled slider leaves no channel at the abandoned volume.
   for (int i = 0; i < kSeChannels; ++i)
@@ -569,11 +554,7 @@ void CConfigScreen::VoiceBuild(HWND hwnd) {
 void CConfigScreen::VoiceFadeIn() {
   elapsed = Since(stepStart);
   level = StepLevel(elapsed, kVoiceInMs);
-  if (level < 255 && !StepSkipRequested()) {
-    FadeToBackBuffer(cdib[kVoicePage], cdib[kMainShown], level);
-    return;
-  }
-  CopyToBackBuffer(cdib[kVoicePage]);
+  if (!FadeFrameDone(cdib[kVoicePage], cdib[kMainShown], level)) return;
   state = STEP_VOICE;
 }
 
@@ -709,10 +690,6 @@ void CConfigScreen::VoiceRelease(HWND hwnd) {
 void CConfigScreen::VoiceFadeOut() {
   elapsed = Since(stepStart);
   level = StepLevel(elapsed, kVoiceOutMs);
-  if (level < 255 && !StepSkipRequested()) {
-    FadeToBackBuffer(cdib[kMainShown], cdib[kVoicePage], level);
-    return;
-  }
-  CopyToBackBuffer(cdib[kMainShown]);
+  if (!FadeFrameDone(cdib[kMainShown], cdib[kVoicePage], level)) return;
   state = STEP_VOICE_FREE;
 }

@@ -11,6 +11,7 @@
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
+#include "screens/screen_shared.h"
 #include "screens/system_menu.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
@@ -108,28 +109,49 @@ bool PressPanelOut(const SRegion& panel, const SRegion& glow, int32_t elapsed) {
   return true;
 }
 
+// One frame over a row of buttons: the hover follows the cursor, the plain
+// cell going back under the one it leaves. A click on a button, or a right
+// click (which takes `cancel`), ends the choice: true.
+bool Pick(uint8_t& pick, uint8_t& prevPick, const RECT* rects, int count, const SRegion& plain, const SRegion* hover,
+          uint8_t cancel) {
+  CMouseState* m = g_mouseState;
+  prevPick = pick;
+  pick = static_cast<uint8_t>(HitTest(rects, count));
+  if (pick != prevPick) {
+    if (prevPick) {
+      Restore(plain.x, plain.y, plain.w, plain.h);
+      Draw(plain);
+    }
+    if (pick) Draw(hover[pick - 1]);
+  }
+  if (m && m->leftButton && pick) {
+    PlayClickSound(kClickSound);
+    m->leftButton = 0;
+    return true;
+  }
+  if (m && m->rightButton) {
+    PlayClickSound(kClickSound);
+    m->rightButton = 0;
+    pick = cancel;
+    return true;
+  }
+  return false;
+}
+
 // The effects of the scene being left stop with it. Every scenario channel,
 // not only the first: a looping effect plays in the second, and nothing else
 // stops it on the way to the scene list. The click in g_se[0] plays on.
 void StopScenarioEffects() {
-  for (int i = 1; i < kSeChannels; ++i) {
-    if (!g_se[i]) continue;
-    g_se[i]->StopFade();
-    g_se[i]->Stop();
-    delete g_se[i];
-    g_se[i] = nullptr;
-  }
+  for (int i = 1; i < kSeChannels; ++i) DeleteChannel(g_se[i]);
   if (g_app) std::memset(g_app->loopSeName, 0, sizeof g_app->loopSeName);
 }
 
 void Build(HWND hwnd, bool inMenu) {
   if (g_app) g_app->repaintRect = RECT{0, 0, 800, 600};
-  CDib* opening = RemakeSlot(kOpening, hwnd, 800, 600);
-  BltRect(opening, 0, 0, Back(), 0, 0, 800, 600);
+  NewSlotCopy(kOpening, hwnd, Back());
   const bool replay = !inMenu && g_scrEngine && g_scrEngine->sceneReplay;
   LoadSlot(kPanelPic, hwnd, replay ? "system\\EXIT_P01.bmp" : "system\\EXIT_P.bmp");
-  CDib* dark = RemakeSlot(kDarkened, hwnd, 800, 600);
-  BltRect(dark, 0, 0, Back(), 0, 0, 800, 600);
+  CDib* dark = NewSlotCopy(kDarkened, hwnd, Back());
   std::unique_ptr<CDib> black(new CDib());
   black->Create(hwnd, 800, 600, 24);
   black->FillRect(0, 0, 800, 600, 0);
@@ -181,7 +203,6 @@ ExitPanelResult RunExitPanel(Owner& o, HWND hwnd, const SExitPanelPlace& place) 
     o.state = static_cast<uint8_t>(place.firstStep + local);
     o.stepStart = Now();
   };
-  CMouseState* m = g_mouseState;
   switch (step) {
     case CExitDialog::STEP_BUILD:
       Build(hwnd, place.inMenu);
@@ -189,12 +210,7 @@ ExitPanelResult RunExitPanel(Owner& o, HWND hwnd, const SExitPanelPlace& place) 
       break;
 
     case CExitDialog::STEP_DARKEN: {
-      const uint16_t level = StepLevel(Since(o.stepStart), kFadeMs);
-      if (level < 255 && !StepSkipRequested()) {
-        FadeToBackBuffer(cdib[kDarkened], cdib[kOpening], level);
-        break;
-      }
-      CopyToBackBuffer(cdib[kDarkened]);
+      if (!FadeFrameDone(cdib[kDarkened], cdib[kOpening], StepLevel(Since(o.stepStart), kFadeMs))) break;
       go(CExitDialog::STEP_CHOICE_IN);
       break;
     }
@@ -211,25 +227,8 @@ ExitPanelResult RunExitPanel(Owner& o, HWND hwnd, const SExitPanelPlace& place) 
       break;
 
     case CExitDialog::STEP_CHOOSE:
-      o.prevChoice = o.choice;
-      o.choice = static_cast<uint8_t>(HitTest(o.choiceRect, 3));
-      if (o.choice != o.prevChoice) {
-        if (o.prevChoice) {
-          Restore(kPanelX, kPanelY, kPanelW, kPanelH);
-          Draw(kChoicePanel);
-        }
-        if (o.choice) Draw(kChoiceHover[o.choice - 1]);
-      }
-      if (m && m->leftButton && o.choice) {
-        PlayClickSound(kClickSound);
-        m->leftButton = 0;
+      if (Pick(o.choice, o.prevChoice, o.choiceRect, 3, kChoicePanel, kChoiceHover, 3))
         go(CExitDialog::STEP_CHOICE_OUT);
-      } else if (m && m->rightButton) {
-        PlayClickSound(kClickSound);
-        m->rightButton = 0;
-        o.choice = 3;
-        go(CExitDialog::STEP_CHOICE_OUT);
-      }
       break;
 
     case CExitDialog::STEP_CHOICE_OUT: {
@@ -249,36 +248,14 @@ ExitPanelResult RunExitPanel(Owner& o, HWND hwnd, const SExitPanelPlace& place) 
           go(CExitDialog::STEP_CONFIRM);
         break;
       } else {
-        const uint16_t level = StepLevel(Since(o.stepStart), kFadeMs);
-        if (level < 255 && !StepSkipRequested()) {
-          FadeToBackBuffer(cdib[kOpening], cdib[kDarkened], level);
-          break;
-        }
+        if (!FadeFrameDone(cdib[kOpening], cdib[kDarkened], StepLevel(Since(o.stepStart), kFadeMs))) break;
         if (g_app) g_app->repaintRect = RECT{0, 0, 800, 600};
-        CopyToBackBuffer(cdib[kOpening]);
         return EXIT_PANEL_CANCELLED;
       }
 
     case CExitDialog::STEP_CONFIRM:
-      o.prevConfirm = o.confirm;
-      o.confirm = static_cast<uint8_t>(HitTest(o.confirmRect, 2));
-      if (o.confirm != o.prevConfirm) {
-        if (o.prevConfirm) {
-          Restore(kPlainButtons.x, kPlainButtons.y, kPlainButtons.w, kPlainButtons.h);
-          Draw(kPlainButtons);
-        }
-        if (o.confirm) Draw(kConfirmHover[o.confirm - 1]);
-      }
-      if (m && m->leftButton && o.confirm) {
-        PlayClickSound(kClickSound);
-        m->leftButton = 0;
+      if (Pick(o.confirm, o.prevConfirm, o.confirmRect, 2, kPlainButtons, kConfirmHover, 2))
         go(CExitDialog::STEP_CONFIRM_OUT);
-      } else if (m && m->rightButton) {
-        PlayClickSound(kClickSound);
-        m->rightButton = 0;
-        o.confirm = 2;
-        go(CExitDialog::STEP_CONFIRM_OUT);
-      }
       break;
 
     case CExitDialog::STEP_CONFIRM_OUT: {

@@ -3,6 +3,7 @@
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "screens/screen_protocol.h"
+#include "screens/screen_shared.h"
 #include "state/app.h"
 
 namespace {
@@ -77,11 +78,7 @@ void CLogoScreen::RunPhases() {
 void CLogoScreen::FadeToTitleBackground() {
   elapsed = ElapsedSince(stepStart);
   uint16_t level = StepLevel(elapsed, kWhiteToTitleMs);
-  if (level < 255 && !StepSkipRequested()) {
-    FadeToBackBuffer(cdib[6], cdib[5], level);
-    return;
-  }
-  CopyToBackBuffer(cdib[6]);
+  if (!FadeFrameDone(cdib[6], cdib[5], level)) return;
   stepStart = ScreenNow();
   state = 4;
 }

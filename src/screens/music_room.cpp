@@ -1,8 +1,5 @@
 #include "screens/music_room.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "assets/config.h"
 #include "content/extras_content.h"
 #include "gfx/blend.h"
@@ -10,6 +7,7 @@
 #include "gfx/dib.h"
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
+#include "screens/screen_shared.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
@@ -46,27 +44,7 @@ bool SameNameNoCase(const char* a, const char* b) {
   }
 }
 
-void DeleteBgm() {
-  if (!g_bgm) return;
-  g_bgm->StopFade();
-  g_bgm->Stop();
-  delete g_bgm;
-  g_bgm = nullptr;
-}
-
-void SetEngineBgmName(const char* name) {
-  if (!g_scrEngine) return;
-  std::free(g_scrEngine->bgmName);
-  g_scrEngine->bgmName = name ? strdup(name) : nullptr;
-}
-
-void NewBgm(const char* name) {
-  g_bgm = new CBgmChannel();
-  g_bgm->Load(g_app ? g_app->hwnd : nullptr, name);
-  g_bgm->Prepare();
-  g_bgm->SetVolume(g_config.bgmVolume);
-  g_bgm->Play(true);
-}
+void NewBgm(const char* name) { PlayNewMusic(g_app ? g_app->hwnd : nullptr, name, true); }
 
 // Sprite regions, each with where it is drawn.
 struct SPart {
@@ -88,22 +66,22 @@ void RestoreArea(int x, int y, int w, int h) { BltRect(Back(), x, y, cdib[kClean
 
 void RoomStopMusic() {
   if (!g_bgm) return;
-  DeleteBgm();
-  SetEngineBgmName(nullptr);
+  DeleteChannel(g_bgm);
+  SetEngineMusicName(nullptr);
 }
 
 void RoomStartExtrasMusic() {
   if (g_scrEngine && g_scrEngine->bgmName && SameNameNoCase(g_scrEngine->bgmName, kExtrasTrack)) return;
-  DeleteBgm();
+  DeleteChannel(g_bgm);
   if (!g_config.bgmOff) NewBgm(kExtrasTrack);
-  SetEngineBgmName(kExtrasTrack);
+  SetEngineMusicName(kExtrasTrack);
 }
 
 void RoomPlayMusic(const char* name) {
   if (g_config.bgmOff || !name || !*name) return;
-  DeleteBgm();
+  DeleteChannel(g_bgm);
   NewBgm(name);
-  SetEngineBgmName(name);
+  SetEngineMusicName(name);
 }
 
 bool RoomBackPulse(int32_t elapsed, CDib* sprite, int sx, int sy, CDib* clean) {
@@ -151,10 +129,10 @@ bool CMusicRoom::RunFrame(HWND hwnd) {
 
 void CMusicRoom::Build(HWND hwnd) {
   if (g_app) g_app->repaintRect = RECT{0, 0, 800, 600};
-  BltRect(RemakeSlot(kFadeSrc, hwnd, 800, 600), 0, 0, Back(), 0, 0, 800, 600);
+  NewSlotCopy(kFadeSrc, hwnd, Back());
   LoadSlot(kPage, hwnd, "system\\music_base.bmp");
   LoadSlot(kSprite, hwnd, "system\\music_p.bmp");
-  BltRect(RemakeSlot(kClean, hwnd, 800, 600), 0, 0, cdib[kPage], 0, 0, 800, 600);
+  NewSlotCopy(kClean, hwnd, cdib[kPage]);
   LoadSlot(kHoverRows, hwnd, "system\\music_p2.bmp");
   LoadSlot(kPlayingRows, hwnd, "system\\music_p3.bmp");
   DrawPart(cdib[kPage], kOwnButton);
@@ -169,11 +147,7 @@ void CMusicRoom::Build(HWND hwnd) {
 void CMusicRoom::FadeIn() {
   elapsed = ElapsedSince(static_cast<int32_t>(stepStart));
   level = StepLevel(elapsed, kFadeMs);
-  if (level < 255 && !StepSkipRequested()) {
-    FadeToBackBuffer(cdib[kPage], cdib[kFadeSrc], level);
-    return;
-  }
-  CopyToBackBuffer(cdib[kPage]);
+  if (!FadeFrameDone(cdib[kPage], cdib[kFadeSrc], level)) return;
   stepStart = static_cast<uint32_t>(ScreenNow());
   state = 2;
 }

@@ -10,9 +10,9 @@
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "gfx/glyph_font.h"
-#include "gfx/transition.h"
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
+#include "screens/screen_shared.h"
 #include "state/app.h"
 #include "state/input.h"
 #include "state/sysinfo.h"
@@ -185,12 +185,8 @@ void CNoteScreen::FadeIn() {
   const bool click = TakeLeftClick();
   elapsed = ElapsedSince(stepStart);
   level = static_cast<int16_t>(StepLevel(elapsed, kFadeMs));
-  if (!StepSkipRequested() && !click && level < 255) {
-    if (g_screenSnapshot && cdib[kPage] && Back())
-      DrawTransition(0, Back(), cdib[kPage], g_screenSnapshot, 0, 0, 0, 0, 800, 600, level, 0);
-    return;
-  }
-  CopyToBackBuffer(cdib[kPage]);
+  // A click ends the fade at once.
+  if (!FadeFrameDone(cdib[kPage], g_screenSnapshot, click ? 255 : level)) return;
   state = 2;
 }
 
@@ -204,12 +200,7 @@ void CNoteScreen::FadeOut() {
   const bool click = TakeLeftClick();
   elapsed = ElapsedSince(stepStart);
   level = static_cast<int16_t>(StepLevel(elapsed, kFadeMs));
-  if (!StepSkipRequested() && !click && level < 255) {
-    if (g_screenSnapshot && cdib[kClean] && Back())
-      DrawTransition(0, Back(), g_screenSnapshot, cdib[kClean], 0, 0, 0, 0, 800, 600, level, 0);
-    return;
-  }
-  CopyToBackBuffer(g_screenSnapshot);
+  if (!FadeFrameDone(g_screenSnapshot, cdib[kClean], click ? 255 : level)) return;
   state = 4;
 }
 

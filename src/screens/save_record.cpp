@@ -19,6 +19,7 @@
 #include "scenario/scr_engine.h"
 #include "scenario/scr_text.h"
 #include "screens/screen_protocol.h"
+#include "screens/screen_shared.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/modes.h"
@@ -80,15 +81,6 @@ void BltWhole(CDib* dst, int x, int y, CDib* src) {
 
 void BltWholeLevel(CDib* dst, int x, int y, CDib* src, int level) {
   if (dst && src) BltRectAlphaLevel(dst, x, y, src, 0, 0, src->GetWidth(), src->GetHeight(), level);
-}
-
-template <class T>
-void DeleteChannel(T*& channel) {
-  if (!channel) return;
-  channel->StopFade();
-  channel->Stop();
-  delete channel;
-  channel = nullptr;
 }
 
 // --- message text, laid out as the window steps lay out a finished text.
@@ -415,36 +407,43 @@ void RestoreNamesAndPlacements(CApp& a, CScrEngine& e, const SSaveRecord& r) {
   CopyText(a.loopSeName, r.loopSeName);
 }
 
+// The story state the record keeps under the engine's own names, copied
+// either way: engine to record on a save, record to engine on a load.
+template <class To, class From>
+void CopyStoryFields(To& to, const From& from) {
+  to.platesOn = from.platesOn;
+  to.savedByte = from.savedByte;
+  to.weatherOn = from.weatherOn;
+  to.weatherLevel = from.weatherLevel;
+  to.day = from.day;
+  to.curtainCard = from.curtainCard;
+  to.backgroundShown = from.backgroundShown;
+  to.backgroundIndex = from.backgroundIndex;
+  to.windowStyle = from.windowStyle;
+  to.lineCount = from.lineCount;
+  to.speakerIndex = from.speakerIndex;
+  to.mapSituation = from.mapSituation;
+  to.mapKeep = from.mapKeep;
+  std::memcpy(to.mapVisited, from.mapVisited, sizeof to.mapVisited);
+  to.investigatePlace = from.investigatePlace;
+  to.investigateZoomed = from.investigateZoomed;
+  std::memcpy(to.hotspotClicks, from.hotspotClicks, sizeof to.hotspotClicks);
+  to.personCount = from.personCount;
+  std::memcpy(to.evidenceState, from.evidenceState, sizeof to.evidenceState);
+  std::memcpy(to.evidenceList, from.evidenceList, sizeof to.evidenceList);
+  to.evidenceCount = from.evidenceCount;
+  std::memcpy(to.mapMarker, from.mapMarker, sizeof to.mapMarker);
+  std::memcpy(to.areaState, from.areaState, sizeof to.areaState);
+  to.penX = from.penX;
+  to.penY = from.penY;
+}
+
 void RestoreEngineFields(CScrEngine& e, const SSaveRecord& r) {
   std::memcpy(e.vars, r.vars, sizeof r.vars);  // 128..255 keep their values
-  e.platesOn = r.platesOn;
-  e.savedByte = r.savedByte;
-  e.weatherOn = r.weatherOn;
-  e.weatherLevel = r.weatherLevel;
-  e.day = r.day;
-  e.curtainCard = r.curtainCard;
-  e.backgroundShown = r.backgroundShown;
-  e.backgroundIndex = r.backgroundIndex;
-  e.windowStyle = r.windowStyle;
-  e.lineCount = r.lineCount;
-  e.speakerIndex = r.speakerIndex;
-  e.mapSituation = r.mapSituation;
-  e.mapKeep = r.mapKeep;
-  std::memcpy(e.mapVisited, r.mapVisited, sizeof e.mapVisited);
-  e.investigatePlace = r.investigatePlace;
-  e.investigateZoomed = r.investigateZoomed;
-  std::memcpy(e.hotspotClicks, r.hotspotClicks, sizeof e.hotspotClicks);
+  CopyStoryFields(e, r);
   uint8_t* persons[7] = {e.personNameLevel,   e.personPhoto,  e.personSpare1, e.personJobRow,
                          e.personRelationRow, e.personSpare2, e.personList};
   for (int k = 0; k < 7; ++k) std::memcpy(persons[k], r.personTables[k], sizeof r.personTables[k]);
-  e.personCount = r.personCount;
-  std::memcpy(e.evidenceState, r.evidenceState, sizeof e.evidenceState);
-  std::memcpy(e.evidenceList, r.evidenceList, sizeof e.evidenceList);
-  e.evidenceCount = r.evidenceCount;
-  std::memcpy(e.mapMarker, r.mapMarker, sizeof e.mapMarker);
-  std::memcpy(e.areaState, r.areaState, sizeof e.areaState);
-  e.penX = r.penX;
-  e.penY = r.penY;
 }
 
 void RestorePictureSlots(CApp& a, CScrEngine& e, HWND hwnd, const SSaveRecord& r) {
@@ -530,11 +529,7 @@ void RestoreSound(CApp& a, CScrEngine& e, HWND hwnd) {
   e.bgmPlaying = 0;
   if (!bgm.empty()) {
     if (!g_config.bgmOff) {
-      g_bgm = new CBgmChannel();
-      g_bgm->Load(hwnd, (GetPathTitle(bgm) + ".ogg").c_str());
-      g_bgm->Prepare();
-      g_bgm->SetVolume(g_config.bgmVolume);
-      g_bgm->Play(true);
+      PlayNewMusic(hwnd, (GetPathTitle(bgm) + ".ogg").c_str(), true);
       e.bgmPlaying = 1;
     }
     std::free(e.bgmName);
@@ -733,38 +728,14 @@ void FillSaveRecord() {
   if (e.speakerName) std::memcpy(r.speakerName, e.speakerName, strnlen(e.speakerName, sizeof r.speakerName - 1));
   std::memcpy(r.vars, e.vars, sizeof r.vars);
   r.spareSavedByte = e.spareSavedByte;
-  r.weatherLevel = e.weatherLevel;
-  r.day = e.day;
-  r.curtainCard = e.curtainCard;
-  r.platesOn = e.platesOn;
   r.stageFilter = e.stageFilter;
   r.backlogCount = a.backlogCount;
   r.textPos = static_cast<int32_t>(e.textPos) - 2;
   r.lineBytes = e.lineBytes;
-  r.backgroundShown = e.backgroundShown;
-  r.backgroundIndex = e.backgroundIndex;
-  r.savedByte = e.savedByte;
-  r.weatherOn = e.weatherOn;
-  r.windowStyle = e.windowStyle;
-  r.penX = e.penX;
-  r.penY = e.penY;
-  r.lineCount = e.lineCount;
-  r.speakerIndex = e.speakerIndex;
-  r.mapSituation = e.mapSituation;
-  r.mapKeep = e.mapKeep;
-  std::memcpy(r.mapVisited, e.mapVisited, sizeof r.mapVisited);
-  r.investigatePlace = e.investigatePlace;
-  r.investigateZoomed = e.investigateZoomed;
-  std::memcpy(r.hotspotClicks, e.hotspotClicks, sizeof r.hotspotClicks);
+  CopyStoryFields(r, e);
   const uint8_t* persons[7] = {e.personNameLevel,   e.personPhoto,  e.personSpare1, e.personJobRow,
                                e.personRelationRow, e.personSpare2, e.personList};
   for (int k = 0; k < 7; ++k) std::memcpy(r.personTables[k], persons[k], sizeof r.personTables[k]);
-  r.personCount = e.personCount;
-  std::memcpy(r.evidenceState, e.evidenceState, sizeof r.evidenceState);
-  std::memcpy(r.evidenceList, e.evidenceList, sizeof r.evidenceList);
-  r.evidenceCount = e.evidenceCount;
-  std::memcpy(r.mapMarker, e.mapMarker, sizeof r.mapMarker);
-  std::memcpy(r.areaState, e.areaState, sizeof r.areaState);
   std::memcpy(r.iconState, e.iconState, sizeof r.iconState);
   std::memcpy(r.iconKind, e.iconKind, sizeof r.iconKind);
   std::memcpy(r.iconX, e.iconX, sizeof r.iconX);

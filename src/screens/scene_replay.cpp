@@ -10,6 +10,7 @@
 #include "scenario/scr_engine.h"
 #include "screens/music_room.h"
 #include "screens/screen_protocol.h"
+#include "screens/screen_shared.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
@@ -36,14 +37,6 @@ constexpr SPart kBottomHover[4] = {
     {98, 0, 98, 22, 17, 535}, {0, 0, 0, 0, 0, 0}, {122, 44, 122, 22, 274, 535}, {0, 66, 62, 29, 726, 564}};
 
 void DrawPart(CDib* dst, const SPart& p) { BltRectAlpha(dst, p.x, p.y, cdib[kSprite], p.sx, p.sy, p.w, p.h); }
-
-void StopAndDeleteSe(int i) {
-  if (!g_se[i]) return;
-  g_se[i]->StopFade();
-  g_se[i]->Stop();
-  delete g_se[i];
-  g_se[i] = nullptr;
-}
 
 }  // namespace
 
@@ -81,11 +74,10 @@ bool CSceneReplay::RunFrame(HWND hwnd) {
 
 void CSceneReplay::Build(HWND hwnd) {
   if (g_app) g_app->repaintRect = RECT{0, 0, 800, 600};
-  BltRect(RemakeSlot(kBlack, hwnd, 800, 600), 0, 0, Back(), 0, 0, 800, 600);
+  NewSlotCopy(kBlack, hwnd, Back());
   LoadSlot(kPage, hwnd, "system\\scene_base.bmp");
   LoadSlot(kSprite, hwnd, "system\\scene_p.bmp");
-  CDib* clean = RemakeSlot(kClean, hwnd, 800, 600);
-  BltRect(clean, 0, 0, cdib[kPage], 0, 0, 800, 600);
+  CDib* clean = NewSlotCopy(kClean, hwnd, cdib[kPage]);
   LoadSlot(kThumbs, hwnd, "system\\sam_scene01.bmp");
   for (int i = 0; i < kScenes; ++i) {
     if (!ScenePlayable(i)) continue;
@@ -108,7 +100,7 @@ void CSceneReplay::Build(HWND hwnd) {
 void CSceneReplay::PrepareEngine() {
   // A replayed scene's effects (a looping one among them) must not play on
   // over the list it returned to.
-  for (int i = 1; i < 10; ++i) StopAndDeleteSe(i);
+  for (int i = 1; i < 10; ++i) DeleteChannel(g_se[i]);
   if (g_app) g_app->loopSeName[0] = 0;
 
   CScrEngine* e = g_scrEngine;
@@ -145,11 +137,7 @@ void CSceneReplay::PrepareEngine() {
 void CSceneReplay::FadeIn() {
   elapsed = ElapsedSince(static_cast<int32_t>(stepStart));
   level = StepLevel(elapsed, kFadeMs);
-  if (level < 255 && !StepSkipRequested()) {
-    FadeToBackBuffer(cdib[kPage], cdib[kBlack], level);
-    return;
-  }
-  CopyToBackBuffer(cdib[kPage]);
+  if (!FadeFrameDone(cdib[kPage], cdib[kBlack], level)) return;
   stepStart = static_cast<uint32_t>(ScreenNow());
   state = 2;
 }
@@ -223,11 +211,7 @@ void CSceneReplay::Input(HWND hwnd) {
 void CSceneReplay::StartScene() {
   elapsed = ElapsedSince(static_cast<int32_t>(stepStart));
   level = StepLevel(elapsed, kFadeMs);
-  if (level < 255 && !StepSkipRequested()) {
-    FadeToBackBuffer(cdib[kBlack], cdib[kPage], level);
-    return;
-  }
-  CopyToBackBuffer(cdib[kBlack]);
+  if (!FadeFrameDone(cdib[kBlack], cdib[kPage], level)) return;
   RoomStopMusic();
   state = 0;
   const char* script = cell >= 1 && cell <= kScenes ? g_replayScripts[cell] : nullptr;

@@ -14,6 +14,7 @@
 #include "scenario/scr_text.h"
 #include "screens/save_record.h"
 #include "screens/screen_protocol.h"
+#include "screens/screen_shared.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
@@ -72,20 +73,6 @@ int64_t Scale(int32_t elapsed, int64_t num, int64_t den) {
 int Digit(int value, int divisor) {
   int d = (value / divisor) % 10;
   return d < 0 ? -d : d;
-}
-
-CDib* CopyOf(int slot, HWND hwnd, CDib* from) {
-  CDib* d = RemakeSlot(slot, hwnd, 800, 600);
-  if (from) BltRect(d, 0, 0, from, 0, 0, 800, 600);
-  return d;
-}
-
-void StopAndDeleteSe(int i) {
-  if (!g_se[i]) return;
-  g_se[i]->StopFade();
-  g_se[i]->Stop();
-  delete g_se[i];
-  g_se[i] = nullptr;
 }
 
 // The message font as the message window left it: vertical text, caption
@@ -330,7 +317,7 @@ void CSlotPage::DrawSlotThumbnail(CDib* dst, int i) {
 }
 
 void CSlotPage::ComposePage(HWND hwnd) {
-  CDib* pg = CopyOf(kPage, hwnd, cdib[kPageBase]);
+  CDib* pg = NewSlotCopy(kPage, hwnd, cdib[kPageBase]);
   DrawCurrentTab(pg);
   std::memset(Cache(), 0, sizeof(SSaveRecord) * kSlots);
   if (g_glyphFont) g_glyphFont->SetFont(14, 0);
@@ -339,7 +326,7 @@ void CSlotPage::ComposePage(HWND hwnd) {
 
 void CSlotPage::Build(HWND hwnd) {
   if (g_app) g_app->repaintRect = RECT{0, 0, 800, 600};
-  CDib* opening = CopyOf(kOpening, hwnd, Back());
+  CDib* opening = NewSlotCopy(kOpening, hwnd, Back());
   LoadSlot(kBase, hwnd, forLoad_ ? "system\\load_base.bmp" : "system\\save_base.bmp");
   LoadSlot(kParts, hwnd, forLoad_ ? "system\\load_parts.bmp" : "system\\save_parts.bmp");
   LoadSlot(kNumbers, hwnd, "system\\FilleNo.bmp");
@@ -347,7 +334,7 @@ void CSlotPage::Build(HWND hwnd) {
   LoadSlot(kEventThumbs, hwnd, "system\\s_sam.bmp");
   LoadSlot(kDayParts, hwnd, "system\\curtain.bmp");
   LoadSlot(kDays, hwnd, "system\\s_day.bmp");
-  CDib* base = CopyOf(kPageBase, hwnd, opening);
+  CDib* base = NewSlotCopy(kPageBase, hwnd, opening);
   BltRectAlpha(base, 0, 0, cdib[kBase], 0, 0, 800, 600);
   ComposePage(hwnd);
   stepStart = ScreenNow();
@@ -357,11 +344,7 @@ void CSlotPage::Build(HWND hwnd) {
 void CSlotPage::FadeIn() {
   elapsed = ElapsedSince(stepStart);
   level = StepLevel(elapsed, kFadeInMs);
-  if (level < 255 && !StepSkipRequested()) {
-    FadeToBackBuffer(cdib[kPage], cdib[kOpening], level);
-    return;
-  }
-  CopyToBackBuffer(cdib[kPage]);
+  if (!FadeFrameDone(cdib[kPage], cdib[kOpening], level)) return;
   stepStart = ScreenNow();
   state = 3;
 }
@@ -401,13 +384,13 @@ void CSlotPage::HandleInput(HWND hwnd) {
   if (g_mouseState->leftButton && hoverSlot) {
     PlayClickSound(kSlotSound);
     DrawSlot(Back(), hoverSlot - 1, false);
-    CopyOf(kPanelPage, hwnd, Back());
-    CDib* dark = CopyOf(kPanelDark, hwnd, Back());
+    NewSlotCopy(kPanelPage, hwnd, Back());
+    CDib* dark = NewSlotCopy(kPanelDark, hwnd, Back());
     CDib black;
     black.Create(hwnd, 800, 600, 24);
     black.FillRect(0, 0, 800, 600, 0);
     BltStretchBlend(dark, 0, 0, 800, 600, &black, 0, 0, 0, 800, 600, 200);
-    CopyOf(kPanelDarkBare, hwnd, dark);
+    NewSlotCopy(kPanelDarkBare, hwnd, dark);
     g_mouseState->leftButton = 0;
     stepStart = ScreenNow();
     state = 6;
@@ -428,7 +411,7 @@ void CSlotPage::HandleInput(HWND hwnd) {
     g_mouseState->leftButton = 0;
     g_mouseState->rightButton = 0;
     hoverButton = kBackButton;
-    CopyOf(kPage, hwnd, Back());
+    NewSlotCopy(kPage, hwnd, Back());
     stepStart = ScreenNow();
     state = 11;
   }
@@ -538,15 +521,20 @@ void CSlotPage::CloseConfirm() {
   state = forLoad_ ? 9 : 3;
 }
 
+// Back to the page's input with no slot taken.
+void CSlotPage::BackToPage() {
+  state = 3;
+  hoverSlot = 0;
+  confirmChoice = 0;
+}
+
 void CSlotPage::Decide() {
   if (confirmChoice == 1) {
     stepStart = ScreenNow();
     state = 10;
     return;
   }
-  state = 3;
-  hoverSlot = 0;
-  confirmChoice = 0;
+  BackToPage();
 }
 
 void CSlotPage::ReadSlot(HWND hwnd) {
@@ -560,9 +548,7 @@ void CSlotPage::ReadSlot(HWND hwnd) {
       plat::MessageBox("\x83\x8d\x81\x5b\x83\x68\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd"
                        "\x81\x42",
                        "Error", plat::kBoxOk);
-      state = 3;
-      hoverSlot = 0;
-      confirmChoice = 0;
+      BackToPage();
       return;
     }
     // What the load drops of the game it replaces: the speaker of the
@@ -573,28 +559,22 @@ void CSlotPage::ReadSlot(HWND hwnd) {
       g_scrEngine->speakerName = nullptr;
     }
     if (g_saveRecord.loopSeName[0] == 0) {
-      StopAndDeleteSe(2);
+      DeleteChannel(g_se[2]);
       if (g_app) g_app->loopSeName[0] = 0;
     }
-    CopyOf(kOpening, hwnd, Back());
+    NewSlotCopy(kOpening, hwnd, Back());
     stepStart = ScreenNow();
     state = 12;
     return;
   }
-  state = 3;
-  hoverSlot = 0;
-  confirmChoice = 0;
+  BackToPage();
 }
 
 void CSlotPage::FadeToGame() {
   elapsed = ElapsedSince(stepStart);
   level = StepLevel(elapsed, kToGameMs);
   CDib* stage = cdib[CDIB_STAGE] ? cdib[CDIB_STAGE] : cdib[CDIB_SCREEN];
-  if (level < 255 && !StepSkipRequested()) {
-    FadeToBackBuffer(stage, cdib[kOpening], level);
-    return;
-  }
-  CopyToBackBuffer(stage);
+  if (!FadeFrameDone(stage, cdib[kOpening], level)) return;
   FreeSlots(26, 27);
   state = 13;
 }

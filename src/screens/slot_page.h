@@ -97,6 +97,7 @@ class CSlotPage {
   void DrawSlot(CDib* dst, int slotIndex, bool highlighted);
   void DrawCurrentTab(CDib* dst);
   void StorePage();
+  void BackToPage();
 
   bool forLoad_;
 };

@@ -9,6 +9,7 @@
 #include "scenario/scr_engine.h"
 #include "screens/exit_dialog.h"
 #include "screens/screen_protocol.h"
+#include "screens/screen_shared.h"
 #include "state/app.h"
 #include "state/input.h"
 
@@ -116,11 +117,7 @@ void CSystemMenu::Build(HWND hwnd) {
 
 void CSystemMenu::FadeIn() {
   const uint16_t level = StepLevel(static_cast<int32_t>(Since(stepStart)), kFadeInMs);
-  if (level < 255 && !StepSkipRequested()) {
-    FadeToBackBuffer(cdib[kMenuBack], cdib[kPlainScreen], level);
-    return;
-  }
-  CopyToBackBuffer(cdib[kMenuBack]);
+  if (!FadeFrameDone(cdib[kMenuBack], cdib[kPlainScreen], level)) return;
   stepStart = Now();
   state = STEP_STRIP;
 }
@@ -276,11 +273,7 @@ void CSystemMenu::HandleInput(HWND hwnd) {
 
 void CSystemMenu::FadeOut() {
   const uint16_t level = StepLevel(static_cast<int32_t>(Since(stepStart)), kFadeOutMs);
-  if (level < 255 && !StepSkipRequested()) {
-    FadeToBackBuffer(g_screenSnapshot, cdib[kMenuBack], level);
-    return;
-  }
-  CopyToBackBuffer(g_screenSnapshot);
+  if (!FadeFrameDone(g_screenSnapshot, cdib[kMenuBack], level)) return;
   state = STEP_DISPATCH;
 }
 

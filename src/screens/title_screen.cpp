@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
+#include "screens/screen_shared.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
@@ -61,35 +62,6 @@ int64_t Scale(int32_t elapsed, int64_t num, int64_t den) {
 }
 
 void RestoreRightHalf() { BltRect(Back(), 400, 0, Slot(kBack), 400, 0, 400, 600); }
-
-void StopAndDeleteSe(int i) {
-  if (!g_se[i]) return;
-  g_se[i]->StopFade();
-  g_se[i]->Stop();
-  delete g_se[i];
-  g_se[i] = nullptr;
-}
-
-void StopAndDeleteVoice(int i) {
-  if (!g_voice[i]) return;
-  g_voice[i]->Stop();
-  delete g_voice[i];
-  g_voice[i] = nullptr;
-}
-
-void StopAndDeleteBgm() {
-  if (!g_bgm) return;
-  g_bgm->StopFade();
-  g_bgm->Stop();
-  delete g_bgm;
-  g_bgm = nullptr;
-}
-
-void FreeEngineBgmName() {
-  if (!g_scrEngine) return;
-  std::free(g_scrEngine->bgmName);
-  g_scrEngine->bgmName = nullptr;
-}
 
 // The story state a new game starts from: variables, notebook, icons and
 // motions, window and button state.
@@ -217,8 +189,8 @@ void CTitleScreen::ResetGameState() {
   // Every effect and voice channel stops here, not only the first four
   // effects: a looping effect or a voice of the last game must not play on
   // over the title.
-  for (int i = 0; i < 10; ++i) StopAndDeleteSe(i);
-  for (int i = 0; i < 20; ++i) StopAndDeleteVoice(i);
+  for (int i = 0; i < 10; ++i) DeleteChannel(g_se[i]);
+  for (int i = 0; i < 20; ++i) DeleteChannel(g_voice[i]);
 
   if (g_app) {
     g_app->loopSeName[0] = 0;
@@ -226,7 +198,7 @@ void CTitleScreen::ResetGameState() {
     // music command must not carry the previous game's track.
     g_app->bgmName[0] = 0;
   }
-  FreeEngineBgmName();
+  SetEngineMusicName(nullptr);
   SaveConfig();
 
   CScrEngine* e = g_scrEngine;
@@ -257,18 +229,9 @@ void CTitleScreen::ResetGameState() {
 }
 
 void CTitleScreen::StartTitleMusic() {
-  StopAndDeleteBgm();
-  if (!g_config.bgmOff) {
-    g_bgm = new CBgmChannel();
-    g_bgm->Load(g_app ? g_app->hwnd : nullptr, kTitleMusic);
-    g_bgm->Prepare();
-    g_bgm->SetVolume(g_config.bgmVolume);
-    g_bgm->Play(true);
-  }
-  if (g_scrEngine) {
-    FreeEngineBgmName();
-    g_scrEngine->bgmName = strdup(kTitleMusic);
-  }
+  DeleteChannel(g_bgm);
+  if (!g_config.bgmOff) PlayNewMusic(g_app ? g_app->hwnd : nullptr, kTitleMusic, true);
+  SetEngineMusicName(kTitleMusic);
 }
 
 void CTitleScreen::ResetAndBuild(HWND hwnd) {
@@ -576,9 +539,9 @@ void CTitleScreen::Execute(HWND hwnd) {
   CScrEngine* e = g_scrEngine;
   switch (hoverEntry) {
     case ENTRY_START:
-      StopAndDeleteSe(0);
-      StopAndDeleteBgm();
-      FreeEngineBgmName();
+      DeleteChannel(g_se[0]);
+      DeleteChannel(g_bgm);
+      SetEngineMusicName(nullptr);
       state = 0;
       if (e) {
         e->sceneReplay = 0;
@@ -613,7 +576,7 @@ void CTitleScreen::Execute(HWND hwnd) {
       break;
     case ENTRY_QUIT:
       state = 10;
-      StopAndDeleteBgm();
+      DeleteChannel(g_bgm);
       plat::DestroyWindow(hwnd);
       break;
     default:

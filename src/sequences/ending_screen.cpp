@@ -14,6 +14,7 @@
 #include "scenario/scr_engine.h"
 #include "scenario/scr_text.h"
 #include "screens/screen_protocol.h"
+#include "screens/screen_shared.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
@@ -43,28 +44,7 @@ void CopyScreen(CDib* dst, CDib* src) {
   if (dst && src) BltRect(dst, 0, 0, src, 0, 0, 800, 600);
 }
 
-// A new 800x600 surface in the slot holding a copy of src.
-void CopyIntoSlot(int slot, HWND hwnd, CDib* src) {
-  CDib* d = RemakeSlot(slot, hwnd, 800, 600);
-  CopyScreen(d, src);
-}
-
-void WhiteSlot(int slot, HWND hwnd) { RemakeSlot(slot, hwnd, 800, 600)->Fill(kWhite, nullptr); }
-
-void DeleteBgm() {
-  if (!g_bgm) return;
-  g_bgm->StopFade();
-  g_bgm->Stop();
-  delete g_bgm;
-  g_bgm = nullptr;
-}
-
-void DeleteVoice0() {
-  if (!g_voice[0]) return;
-  g_voice[0]->Stop();
-  delete g_voice[0];
-  g_voice[0] = nullptr;
-}
+void WhiteSlot(int slot, HWND hwnd) { NewFilledSlot(slot, hwnd, kWhite); }
 
 // rand() * timeGetTime(), unsigned, as every particle draw takes it.
 uint32_t ParticleRand() { return static_cast<uint32_t>(CrtRand()) * plat::TimeMs(); }
@@ -144,11 +124,7 @@ void CEndingScreen::Stamp() {
 }
 
 bool CEndingScreen::RunFrame(HWND hwnd) {
-  if (g_config.persistFlags[1] && g_mouseState && (g_mouseState->rightButton || g_mouseState->ctrlKey)) {
-    g_mouseState->rightButton = 0;
-    g_mouseState->ctrlKey = 0;
-    step = 5;
-  }
+  if (g_config.persistFlags[1] && TakeSkipPress()) step = 5;
   switch (step) {
     case 0: StepSetup(hwnd); break;
     case 11: StepBars(); break;
@@ -174,7 +150,7 @@ bool CEndingScreen::RunFrame(HWND hwnd) {
 
 void CEndingScreen::StepSetup(HWND hwnd) {
   if (g_app) g_app->repaintRect = RECT{0, 0, 800, 600};
-  CopyIntoSlot(1, hwnd, cdib[CDIB_SCREEN]);
+  NewSlotCopy(1, hwnd, cdib[CDIB_SCREEN]);
   if (g_glyphFont) g_glyphFont->SetFont(22, 0);
   Stamp();
   lineIndex = 0;
@@ -199,13 +175,8 @@ void CEndingScreen::StepBars() {
     back->FillRect(0, 600 - kBarHeight, 800, kBarHeight, 0);
   }
   ClearCtrl();
-  CopyIntoSlot(0, g_app ? g_app->hwnd : nullptr, back);
-  if (g_se[0]) {
-    g_se[0]->StopFade();
-    g_se[0]->Stop();
-    delete g_se[0];
-    g_se[0] = nullptr;
-  }
+  NewSlotCopy(0, g_app ? g_app->hwnd : nullptr, back);
+  DeleteChannel(g_se[0]);
   if (!g_config.bgmOff) {
     g_se[0] = new CSeChannel();
     g_se[0]->Load("bgm047.ogg");
@@ -224,7 +195,7 @@ void CEndingScreen::StepNarration(HWND hwnd) {
   switch (narrationStep) {
     case 0:
       if (line.voice) {
-        DeleteVoice0();
+        DeleteChannel(g_voice[0]);
         g_voice[0] = new CVoiceChannel();
         g_voice[0]->Load(line.voice);
         g_voice[0]->Prepare();
@@ -253,13 +224,8 @@ void CEndingScreen::StepNarration(HWND hwnd) {
     case 5: {
       elapsed = ElapsedSince(stepStart);
       const int duration = narrationStep == 4 ? 2500 : 800;
-      const uint16_t level = StepLevel(elapsed, duration);
-      if (level < 255 && !StepSkipRequested()) {
-        FadeToBackBuffer(cdib[1], cdib[0], level);
-        return;
-      }
+      if (!FadeFrameDone(cdib[1], cdib[0], StepLevel(elapsed, duration))) return;
       ClearCtrl();
-      CopyScreen(Back(), cdib[1]);
       CopyScreen(cdib[0], cdib[1]);
       if (narrationStep == 4) {
         narrationStep = 0;
@@ -308,18 +274,9 @@ void CEndingScreen::NextLine(HWND hwnd) {
   }
   if (n == kMusicChangeLine) {
     static const char kTrack[] = "bgm045.ogg";
-    DeleteBgm();
-    if (!g_config.bgmOff) {
-      g_bgm = new CBgmChannel();
-      g_bgm->Load(hwnd, kTrack);
-      g_bgm->Prepare();
-      g_bgm->SetVolume(g_config.bgmVolume);
-      g_bgm->Play(false);
-    }
-    if (g_scrEngine) {
-      std::free(g_scrEngine->bgmName);
-      g_scrEngine->bgmName = strdup(kTrack);
-    }
+    DeleteChannel(g_bgm);
+    if (!g_config.bgmOff) PlayNewMusic(hwnd, kTrack, false);
+    SetEngineMusicName(kTrack);
   }
   narrationStep = lineIndex < kEndingLineCount ? 0 : 3;
 }
@@ -438,7 +395,7 @@ void CEndingScreen::DrawLine(const char* text) {
       bool done;
       if (g_voice[0]) {
         done = g_voice[0]->IsStopped();
-        if (done) DeleteVoice0();
+        if (done) DeleteChannel(g_voice[0]);
       } else {
         done = ElapsedSince(lineShownTime) >= kSilentLineMs;
       }
@@ -454,21 +411,16 @@ void CEndingScreen::DrawLine(const char* text) {
 
 void CEndingScreen::StepToWhite() {
   elapsed = ElapsedSince(stepStart);
-  const uint16_t level = StepLevel(elapsed, 1500);
-  if (level < 255 && !StepSkipRequested()) {
-    FadeToBackBuffer(cdib[1], cdib[0], level);
-    return;
-  }
+  if (!FadeFrameDone(cdib[1], cdib[0], StepLevel(elapsed, 1500))) return;
   fadeLevel = 0;
   ClearCtrl();
-  CopyScreen(Back(), cdib[1]);
   Stamp();
   step = 10;
 }
 
 void CEndingScreen::StepRollSetup(HWND hwnd) {
   if (g_app) g_app->repaintRect = RECT{0, 0, 800, 600};
-  CopyIntoSlot(0, hwnd, Back());
+  NewSlotCopy(0, hwnd, Back());
   WhiteSlot(1, hwnd);
   LoadSlot(2, hwnd, "system\\s_r_font03.bmp");
   LoadSlot(5, hwnd, "system\\tama_03.bmp");
@@ -547,8 +499,7 @@ void CEndingScreen::StepRoll() {
     }
     return;
   }
-  if (g_bgm && !(g_config.bgmVolume == 0 && g_config.bgmOff)) g_bgm->FadeOut(3500);
-  if (g_scrEngine) g_scrEngine->bgmPlaying = 0;
+  FadeOutMusic(3500);
   HWND hwnd = g_app ? g_app->hwnd : nullptr;
   WhiteSlot(0, hwnd);
   WhiteSlot(3, hwnd);
@@ -576,14 +527,11 @@ void CEndingScreen::StepFadeOut() {
     if (back && cdib[3] && level > 0) BltStretchBlend(back, 0, 0, 800, 600, cdib[3], 0, 0, 0, 800, 600, level);
     return;
   }
-  DeleteBgm();
-  if (g_scrEngine) {
-    std::free(g_scrEngine->bgmName);
-    g_scrEngine->bgmName = nullptr;
-  }
+  DeleteChannel(g_bgm);
+  SetEngineMusicName(nullptr);
   ClearCtrl();
   CopyScreen(back, cdib[1]);
-  CopyIntoSlot(0, g_app ? g_app->hwnd : nullptr, back);
+  NewSlotCopy(0, g_app ? g_app->hwnd : nullptr, back);
   if (g_app) g_app->mode = MODE_SCRIPT;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "assets/config.h"
 #include "assets/paths.h"
@@ -13,6 +12,7 @@
 #include "gfx/transition.h"
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
+#include "screens/screen_shared.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
@@ -77,88 +77,30 @@ void Flash(CDib* w, CDib* p, int opacity, bool wholeScreen) {
     blend.AddTwo(Back(), 0, kBandY, w, p, 0, kBandY, kBandW, kBandH, opacity);
 }
 
-CDib* Filled(int slot, HWND hwnd, uint32_t colour) {
-  CDib* d = RemakeSlot(slot, hwnd, 800, 600);
-  d->Fill(colour, nullptr);
-  return d;
-}
-
 void FillSlot(int slot, HWND hwnd, uint32_t colour) {
   if (cdib[slot])
     cdib[slot]->Fill(colour, nullptr);
   else
-    Filled(slot, hwnd, colour);
+    NewFilledSlot(slot, hwnd, colour);
 }
 
-void LetterboxCard(int slot, HWND hwnd) { Filled(slot, hwnd, kBlack)->FillRect(0, kBandY, kBandW, kBandH, kWhite); }
-
-void CopyInto(int slot, HWND hwnd, CDib* src) {
-  CDib* d = RemakeSlot(slot, hwnd, 800, 600);
-  if (src) BltRect(d, 0, 0, src, 0, 0, 800, 600);
+void LetterboxCard(int slot, HWND hwnd) {
+  NewFilledSlot(slot, hwnd, kBlack)->FillRect(0, kBandY, kBandW, kBandH, kWhite);
 }
 
 // Black with the band taken from a panel picture.
 void BlackWithBand(int slot, HWND hwnd, CDib* p, int ox, int oy) {
-  CDib* d = Filled(slot, hwnd, kBlack);
+  CDib* d = NewFilledSlot(slot, hwnd, kBlack);
   if (p) BltRect(d, 0, kBandY, p, ox, oy, kBandW, kBandH);
 }
 
-void DeleteBgm() {
-  if (!g_bgm) return;
-  g_bgm->StopFade();
-  g_bgm->Stop();
-  delete g_bgm;
-  g_bgm = nullptr;
-}
-
-void DeleteVoice0() {
-  if (!g_voice[0]) return;
-  g_voice[0]->Stop();
-  delete g_voice[0];
-  g_voice[0] = nullptr;
-}
-
-void SetMusicName(const char* name) {
-  if (!g_scrEngine) return;
-  std::free(g_scrEngine->bgmName);
-  g_scrEngine->bgmName = name ? strdup(name) : nullptr;
-}
-
 void StartMusic(HWND hwnd) {
-  DeleteBgm();
+  DeleteChannel(g_bgm);
   if (g_config.bgmOff != 1) {
-    g_bgm = new CBgmChannel();
     SetBaseDir(CPathTable::GetPath(PATH_BGM));
-    g_bgm->Load(hwnd, kMusic);
-    g_bgm->Prepare();
-    g_bgm->SetVolume(g_config.bgmVolume);
-    g_bgm->Play(false);
+    PlayNewMusic(hwnd, kMusic, false);
   }
-  SetMusicName(kMusic);
-}
-
-// Neither start asks whether effects or voices are switched off.
-void StartEffect() {
-  if (g_se[0]) {
-    g_se[0]->StopFade();
-    g_se[0]->Stop();
-    delete g_se[0];
-    g_se[0] = nullptr;
-  }
-  g_se[0] = new CSeChannel();
-  g_se[0]->Load("se\\SE209.ogg");
-  g_se[0]->Prepare();
-  g_se[0]->SetVolume(g_config.seVolume);
-  g_se[0]->Play(false);
-}
-
-void StartVoice() {
-  DeleteVoice0();
-  g_voice[0] = new CVoiceChannel();
-  if (g_voice[0]->Load(g_previewClosingVoice)) {
-    g_voice[0]->SetVolume(g_config.voiceVolume[0]);
-    g_voice[0]->Play(false);
-  }
+  SetEngineMusicName(kMusic);
 }
 
 // Scene 4's pieces on sheet 2.
@@ -233,11 +175,7 @@ void CPreviewA::NextScene(uint8_t scene) {
 }
 
 bool CPreviewA::RunFrame(HWND window) {
-  if (g_mouseState && (g_mouseState->rightButton || g_mouseState->ctrlKey)) {
-    g_mouseState->rightButton = 0;
-    g_mouseState->ctrlKey = 0;
-    state = 10;
-  }
+  if (TakeSkipPress()) state = 10;
   switch (state) {
     case 0:
     case 1:
@@ -257,7 +195,7 @@ bool CPreviewA::RunFrame(HWND window) {
 void CPreviewA::Opening(HWND hwnd) {
   if (state == 0) {
     if (g_app) g_app->repaintRect = RECT{0, 0, 800, 600};
-    CopyInto(0, hwnd, Back());
+    NewSlotCopy(0, hwnd, Back());
     LetterboxCard(1, hwnd);
     LoadSlot(2, hwnd, "system\\yokoku_p01.bmp");
     NextScene(1);
@@ -312,7 +250,7 @@ void CPreviewA::Captions(HWND hwnd) {
         ToScreen(cdib[1]);
       } else {
         ToScreen(cdib[1]);
-        CopyInto(0, hwnd, Back());
+        NewSlotCopy(0, hwnd, Back());
         LetterboxCard(1, hwnd);
         Next(6);
       }
@@ -344,8 +282,8 @@ void CPreviewA::Captions(HWND hwnd) {
       }
       if (phase != 2) Piece(0, sy, 270, 40, 266, 280, 255);
       if (subStep == 14) {
-        CopyInto(0, hwnd, Back());
-        Filled(1, hwnd, kBlack);
+        NewSlotCopy(0, hwnd, Back());
+        NewFilledSlot(1, hwnd, kBlack);
         Next(18);
       } else {
         Next(subStep + 1);
@@ -595,7 +533,7 @@ void CPreviewA::Panels(HWND hwnd) {
         Flash(cdib[0], cdib[1], 255 - level, false);
       } else {
         BandFrom(cdib[4], p.endX, p.endY);
-        CopyInto(1, hwnd, Back());
+        NewSlotCopy(1, hwnd, Back());
         FillSlot(0, hwnd, kBlack);
         Next(subStep + 1);
       }
@@ -689,7 +627,7 @@ void CPreviewA::WordAndCuts(HWND hwnd) {
       BandFrom(cdib[3], k, k);
       for (int i = 0; i < 5; ++i) Piece(129 + 60 * i, 121, 60, 64, 248 + 60 * i, 276, l);
       if (!run) {
-        CopyInto(1, hwnd, Back());
+        NewSlotCopy(1, hwnd, Back());
         FillSlot(0, hwnd, kWhite);
         Next(12);
       }
@@ -713,7 +651,7 @@ void CPreviewA::WordAndCuts(HWND hwnd) {
         BandBlend(cdib[0], cdib[4], 0, 0, level);
       } else {
         BandFrom(cdib[4], 0, 0);
-        CopyInto(1, hwnd, Back());
+        NewSlotCopy(1, hwnd, Back());
         FillSlot(0, hwnd, kBlack);
         Next(15);
       }
@@ -764,11 +702,12 @@ void CPreviewA::Closing(HWND hwnd) {
       Piece(0, 64, 598, 64, 106, 276, 255);
       if (run) break;
       if (subStep == 4) {
-        CopyInto(0, hwnd, cdib[3]);
+        NewSlotCopy(0, hwnd, cdib[3]);
         FillSlot(1, hwnd, kWhite);
-        DeleteBgm();
-        SetMusicName(nullptr);
-        StartEffect();
+        DeleteChannel(g_bgm);
+        SetEngineMusicName(nullptr);
+        // Neither the effect nor the voice asks whether it is switched off.
+        PlayClickSound("se\\SE209.ogg");
       }
       Next(subStep + 1);
       break;
@@ -779,7 +718,7 @@ void CPreviewA::Closing(HWND hwnd) {
         Flash(cdib[3], cdib[1], 255 - level, true);
       } else {
         FillSlot(0, hwnd, kBlack);
-        CopyInto(1, hwnd, Back());
+        NewSlotCopy(1, hwnd, Back());
         Next(6);
       }
       break;
@@ -821,7 +760,7 @@ void CPreviewA::Closing(HWND hwnd) {
       if (cdib[5] && Back())
         BltRectAlphaLevel(Back(), 300, 40, cdib[5], 0, 0, 200, 520, run && subStep == 13 ? level : 255);
       if (!run) {
-        if (subStep == 13) StartVoice();
+        if (subStep == 13) PlayVoiceLine(g_previewClosingVoice, g_config.voiceVolume[0]);
         Next(subStep + 1);
       }
       break;
@@ -841,7 +780,7 @@ void CPreviewA::Hold(HWND hwnd) {
   }
   if (cdib[0] && cdib[5]) BltRectAlphaLevel(cdib[0], 300, 40, cdib[5], 0, 0, 200, 520, 255);
   Restore(cdib[0], 300, 40, 200, 520);
-  Filled(1, hwnd, kBlack);
+  NewFilledSlot(1, hwnd, kBlack);
   if (g_mouseState) g_mouseState->leftButton = 0;
   NextScene(9);
 }
@@ -860,7 +799,7 @@ void CPreviewA::FadeOut() {
 void CPreviewA::Finish() {
   FreeSlots(1, 5);
   if (Back()) Back()->Fill(kBlack, nullptr);
-  DeleteBgm();
-  DeleteVoice0();
+  DeleteChannel(g_bgm);
+  DeleteChannel(g_voice[0]);
   if (g_app) g_app->mode = MODE_SCRIPT;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "assets/config.h"
@@ -10,6 +9,7 @@
 #include "gfx/dib.h"
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
+#include "screens/screen_shared.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
@@ -52,56 +52,22 @@ void BandBlend(int slot, int ox, int oy, int level) {
   BltCrossfade(Screen(), 0, kBandY, cdib[slot], nullptr, ox, oy, 800, kBandH, std::min(level, 255));
 }
 
-void BlackSlot(int slot, HWND hwnd) { RemakeSlot(slot, hwnd, 800, 600)->Fill(kBlack, nullptr); }
-
-void DeleteBgm() {
-  if (!g_bgm) return;
-  g_bgm->StopFade();
-  g_bgm->Stop();
-  delete g_bgm;
-  g_bgm = nullptr;
-}
-
-void DeleteVoice0() {
-  if (!g_voice[0]) return;
-  g_voice[0]->Stop();
-  delete g_voice[0];
-  g_voice[0] = nullptr;
-}
+void BlackSlot(int slot, HWND hwnd) { NewFilledSlot(slot, hwnd, kBlack); }
 
 void StartMusic(HWND hwnd) {
-  DeleteBgm();
-  if (g_config.bgmOff != 1) {
-    g_bgm = new CBgmChannel();
-    g_bgm->Load(hwnd, kMusic);
-    g_bgm->Prepare();
-    g_bgm->SetVolume(g_config.bgmVolume);
-    g_bgm->Play(false);
-  }
-  if (g_scrEngine) {
-    std::free(g_scrEngine->bgmName);
-    g_scrEngine->bgmName = strdup(kMusic);
-  }
+  DeleteChannel(g_bgm);
+  if (g_config.bgmOff != 1) PlayNewMusic(hwnd, kMusic, false);
+  SetEngineMusicName(kMusic);
 }
 
 void CutMusic() {
   if (!g_bgm) return;
-  DeleteBgm();
-  if (g_scrEngine) {
-    std::free(g_scrEngine->bgmName);
-    g_scrEngine->bgmName = nullptr;
-  }
+  DeleteChannel(g_bgm);
+  SetEngineMusicName(nullptr);
 }
 
-// The lines play whatever the voice switches say; a clip that does not load
-// is not played.
-void StartVoice(int clip) {
-  DeleteVoice0();
-  g_voice[0] = new CVoiceChannel();
-  if (!g_voice[0]->Load(g_previewBVoices[clip])) return;
-  g_voice[0]->SetVolume(g_config.voiceVolume[0]);
-  g_voice[0]->Play(false);
-}
+// The lines play whatever the voice switches say.
+void StartVoice(int clip) { PlayVoiceLine(g_previewBVoices[clip], g_config.voiceVolume[0]); }
 
 uint32_t Now() { return static_cast<uint32_t>(ScreenNow()); }
 
@@ -145,18 +111,11 @@ void CPreviewB::StartTrack(int k) {
 uint32_t CPreviewB::TrackElapsed(int k) const { return Now() - static_cast<uint32_t>(trackStart[k]); }
 
 bool CPreviewB::RunFrame(HWND window) {
-  if (g_mouseState && (g_mouseState->rightButton || g_mouseState->ctrlKey)) {
-    g_mouseState->rightButton = 0;
-    g_mouseState->ctrlKey = 0;
-    state = 5;
-  }
+  if (TakeSkipPress()) state = 5;
   switch (state) {
     case 0:
       if (g_app) g_app->repaintRect = RECT{0, 0, 800, 600};
-      {
-        CDib* copy = RemakeSlot(0, window, 800, 600);
-        if (Screen()) BltRect(copy, 0, 0, Screen(), 0, 0, 800, 600);
-      }
+      NewSlotCopy(0, window, Screen());
       BlackSlot(1, window);
       LoadSlot(2, window, "system\\yokoku02_p01.bmp");
       ClearTracks();
@@ -568,13 +527,10 @@ void CPreviewB::FadeOut() {
 }
 
 void CPreviewB::Finish(HWND window) {
-  {
-    CDib* copy = RemakeSlot(0, window, 800, 600);
-    if (Screen()) BltRect(copy, 0, 0, Screen(), 0, 0, 800, 600);
-  }
+  NewSlotCopy(0, window, Screen());
   FreeSlots(1, 4);
   if (Screen()) Screen()->Fill(kBlack, nullptr);
-  DeleteBgm();
-  DeleteVoice0();
+  DeleteChannel(g_bgm);
+  DeleteChannel(g_voice[0]);
   if (g_app) g_app->mode = MODE_SCRIPT;
 }

@@ -1,14 +1,12 @@
 #include "sequences/staff_roll.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "assets/config.h"
 #include "assets/paths.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
+#include "screens/screen_shared.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
@@ -44,30 +42,7 @@ constexpr SStaffRollSpec kRolls[4] = {
 constexpr uint32_t kTailStart = 4199;
 constexpr uint32_t kTailEnd = 4470;
 
-void DeleteMusic() {
-  if (!g_bgm) return;
-  g_bgm->StopFade();
-  g_bgm->Stop();
-  delete g_bgm;
-  g_bgm = nullptr;
-}
-
-void SetMusicName(const char* name) {
-  if (!g_scrEngine) return;
-  std::free(g_scrEngine->bgmName);
-  g_scrEngine->bgmName = name ? strdup(name) : nullptr;
-}
-
-void FadeOutMusic(uint32_t ms) {
-  if (g_bgm && !(g_config.bgmVolume == 0 && g_config.bgmOff)) g_bgm->FadeOut(ms);
-  if (g_scrEngine) g_scrEngine->bgmPlaying = 0;
-}
-
-// A new 800x600 copy of the back buffer in the slot.
-void CopyBackBufferTo(int slot, HWND window) {
-  CDib* copy = RemakeSlot(slot, window, 800, 600);
-  if (cdib[CDIB_BACK_BUFFER]) BltRect(copy, 0, 0, cdib[CDIB_BACK_BUFFER], 0, 0, 800, 600);
-}
+void CopyBackBufferTo(int slot, HWND window) { NewSlotCopy(slot, window, cdib[CDIB_BACK_BUFFER]); }
 
 void FillSlot(int slot, HWND window, uint32_t colour) { RemakeSlot(slot, window, 800, 600)->FillRect(0, 0, 800, 600, colour); }
 
@@ -103,11 +78,7 @@ void CStaffRoll::NextStep(uint8_t next) {
 }
 
 bool CStaffRoll::RunFrame(HWND window) {
-  if (SkipAllowed() && g_mouseState && (g_mouseState->rightButton || g_mouseState->ctrlKey)) {
-    g_mouseState->rightButton = 0;
-    g_mouseState->ctrlKey = 0;
-    step = STEP_SKIP;
-  }
+  if (SkipAllowed() && TakeSkipPress()) step = STEP_SKIP;
   switch (step) {
     case STEP_SETUP:
       Setup(window);
@@ -149,14 +120,8 @@ bool CStaffRoll::RunFrame(HWND window) {
       if (elapsed >= 3500 || (g_mouseState && g_mouseState->leftButton)) EndHold(window);
       break;
     case STEP_FADE_OUT: {
-      uint16_t level = StepLevel(ElapsedSince(stepStart), 1000);
-      if (StepSkipRequested()) level = 255;
-      if (level < 255) {
-        FadeToBackBuffer(cdib[1], cdib[0], level);
-        break;
-      }
+      if (!FadeFrameDone(cdib[1], cdib[0], StepLevel(ElapsedSince(stepStart), 1000))) break;
       ClearCtrl();
-      CopyToBackBuffer(cdib[1]);
       CopyBackBufferTo(0, window);
       Leave();
       break;
@@ -180,16 +145,12 @@ void CStaffRoll::Setup(HWND window) {
   LoadSlot(2, window, spec_.credits);
   if (spec_.endPicture) LoadSlot(3, window, spec_.endPicture);
 
-  DeleteMusic();
+  DeleteChannel(g_bgm);
   if (!g_config.bgmOff) {
-    g_bgm = new CBgmChannel();
     SetBaseDir(CPathTable::GetPath(PATH_BGM));
-    g_bgm->Load(window, spec_.music);
-    g_bgm->Prepare();
-    g_bgm->SetVolume(g_config.bgmVolume);
-    g_bgm->Play(false);
+    PlayNewMusic(window, spec_.music, false);
   }
-  SetMusicName(spec_.music);
+  SetEngineMusicName(spec_.music);
   spare[0] = spare[1] = 0;
   elapsed = 0;
   NextStep(STEP_PAUSE);
@@ -228,8 +189,8 @@ void CStaffRoll::Scroll() {
 }
 
 void CStaffRoll::EndHold(HWND window) {
-  DeleteMusic();
-  SetMusicName(nullptr);
+  DeleteChannel(g_bgm);
+  SetEngineMusicName(nullptr);
   CopyBackBufferTo(0, window);
   FillSlot(1, window, spec_.finalColour);
   if (g_mouseState) g_mouseState->leftButton = 0;
