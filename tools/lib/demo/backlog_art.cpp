@@ -1,15 +1,12 @@
 #include "demo/backlog_art.h"
 
+#include "demo/art.h"
 #include "demo/paint.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
 
 namespace demo {
 namespace {
-
-uint32_t Colour(const Options& o, const char* key, uint32_t fallback) {
-  return static_cast<uint32_t>(o.Int(key, fallback)) & 0xFFFFFF;
-}
 
 // A chevron pointing up (dir -1) or down (dir 1) centred on (cx, cy); two
 // of them one above the other for the four-entry steps.
@@ -33,7 +30,7 @@ constexpr SArrowPlace kArrows[4] = {{772, 400, -1, true}, {772, 451, -1, false},
 }  // namespace
 
 Picture BacklogBase(const Options& o) {
-  Picture p{std::unique_ptr<CDib>(NewSurface(800, 600, 0, 0)), 32};
+  Picture p = Clear(800, 600);
   CDib* d = p.dib.get();
   const uint32_t veil = Colour(o, "colour", 0x000818);
   const int alpha = static_cast<int>(o.Int("alpha", 170));
@@ -53,7 +50,7 @@ Picture BacklogBase(const Options& o) {
 }
 
 Picture BacklogParts(const Options& o) {
-  Picture p{std::unique_ptr<CDib>(NewSurface(120, 280, 0, 0)), 32};
+  Picture p = Clear(120, 280);
   CDib* d = p.dib.get();
   const uint32_t lit = Colour(o, "lit", 0xFFE8A0);
   // Cell tops and heights, in the order of kArrows.
@@ -71,7 +68,7 @@ Picture BacklogParts(const Options& o) {
 }
 
 Picture BacklogRow(const Options& o) {
-  Picture p{std::unique_ptr<CDib>(NewSurface(718, 146, 0, 0)), 32};
+  Picture p = Clear(718, 146);
   CDib* d = p.dib.get();
   const uint32_t c = Colour(o, "colour", 0x6080C0);
   const int alpha = static_cast<int>(o.Int("alpha", 70));

@@ -4,18 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "demo/art.h"
 #include "demo/paint.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
 
 namespace demo {
 namespace {
-
-uint32_t Colour(const Options& o, const char* key, uint32_t fallback) {
-  return static_cast<uint32_t>(o.Int(key, fallback)) & 0xFFFFFF;
-}
-
-Picture Clear(int w, int h) { return Picture{std::unique_ptr<CDib>(NewSurface(w, h, 0, 0)), 32}; }
 
 uint32_t Next(uint32_t& s) {
   s = s * 1103515245u + 12345u;
@@ -25,7 +20,7 @@ uint32_t Next(uint32_t& s) {
 }  // namespace
 
 Picture CardBase(const Options& o) {
-  Picture p{std::unique_ptr<CDib>(NewSurface(800, 600, 0, 255)), 24};
+  Picture p = Opaque(800, 600);
   CDib* d = p.dib.get();
   const uint32_t accent = Colour(o, "accent", 0xE0D8C0);
   FillGradient(d, 0, 0, 800, 600, Colour(o, "top", 0x101018), Colour(o, "bottom", 0x303040));

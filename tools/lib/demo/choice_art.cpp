@@ -1,5 +1,6 @@
 #include "demo/choice_art.h"
 
+#include "demo/art.h"
 #include "demo/paint.h"
 #include "gfx/dib.h"
 
@@ -8,10 +9,6 @@ namespace {
 
 constexpr int kBoxW = 507;
 constexpr int kBoxH = 72;
-
-uint32_t Colour(const Options& o, const char* key, uint32_t fallback) {
-  return static_cast<uint32_t>(o.Int(key, fallback)) & 0xFFFFFF;
-}
 
 // A box body: a rounded fill with a lighter band across its middle. The
 // screen blend only looks at whether alpha is zero, so the body stays opaque
@@ -25,7 +22,7 @@ void BoxBody(CDib* d, int top, uint32_t body, uint32_t band) {
 }  // namespace
 
 Picture ChoiceVeil(const Options& o) {
-  Picture p{std::unique_ptr<CDib>(NewSurface(800, 600, 0, 0)), 32};
+  Picture p = Clear(800, 600);
   CDib* d = p.dib.get();
   const uint32_t c = Colour(o, "colour", 0x000010);
   const int alpha = static_cast<int>(o.Int("alpha", 120));
@@ -39,7 +36,7 @@ Picture ChoiceVeil(const Options& o) {
 }
 
 Picture ChoiceBoxes(const Options& o) {
-  Picture p{std::unique_ptr<CDib>(NewSurface(kBoxW, kBoxH * 3, 0, 0)), 32};
+  Picture p = Clear(kBoxW, kBoxH * 3);
   CDib* d = p.dib.get();
   const uint32_t rim = Colour(o, "rim", 0xD8D0FF);
   Frame(d, 2, 2, kBoxW - 4, kBoxH - 4, 2, rim, 230);

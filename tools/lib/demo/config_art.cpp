@@ -3,18 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "demo/art.h"
 #include "demo/paint.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
 
 namespace demo {
 namespace {
-
-Picture Clear(int w, int h) { return Picture{std::unique_ptr<CDib>(NewSurface(w, h, 0, 0)), 32}; }
-
-uint32_t Colour(const Options& o, const char* key, uint32_t fallback) {
-  return static_cast<uint32_t>(o.Int(key, fallback)) & 0xFFFFFF;
-}
 
 // Splits a '|' list; missing items give the fallback.
 std::string Item(const std::string& list, int i, const char* fallback) {
@@ -31,6 +26,12 @@ std::string Item(const std::string& list, int i, const char* fallback) {
 
 // An option box: a small frame the marker and the hover mark fall on.
 void BoxFrame(CDib* d, int left, int top, uint32_t ink) { Frame(d, left, top, 10, 10, 1, ink, 230); }
+
+// One choice of a setting: its label with the option box to the left of it.
+void Choice(CDib* d, int x, int y, const std::string& label, uint32_t ink) {
+  DrawText(d, x, y, label, ink, 14);
+  BoxFrame(d, x - 16, y + 2, ink);
+}
 
 // A slider's groove under the bar.
 void Groove(CDib* d, int left, int top, uint32_t ink) {
@@ -75,57 +76,40 @@ Picture ConfigBase(const Options& o) {
   DrawText(d, 340, 326, Item(labels, 6, "窓の濃さ"), ink, 14);
 
   DrawText(d, 40, 342, Item(labels, 7, "スキップ"), ink, 14);
-  DrawText(d, 185, 342, Item(labels, 8, "既読のみ"), ink, 14);
-  DrawText(d, 297, 342, Item(labels, 9, "すべて"), ink, 14);
-  BoxFrame(d, 169, 344, ink);
-  BoxFrame(d, 281, 344, ink);
+  Choice(d, 185, 342, Item(labels, 8, "既読のみ"), ink);
+  Choice(d, 297, 342, Item(labels, 9, "すべて"), ink);
 
   DrawText(d, 40, 380, Item(labels, 10, "カーソル移動"), ink, 14);
-  DrawText(d, 169, 403, Item(labels, 11, "しない"), ink, 14);
-  DrawText(d, 281, 403, Item(labels, 12, "する"), ink, 14);
-  BoxFrame(d, 153, 405, ink);
-  BoxFrame(d, 265, 405, ink);
+  Choice(d, 169, 403, Item(labels, 11, "しない"), ink);
+  Choice(d, 281, 403, Item(labels, 12, "する"), ink);
 
   DrawText(d, 40, 428, Item(labels, 13, "右クリック"), ink, 14);
-  DrawText(d, 191, 445, Item(labels, 14, "メニュー"), ink, 14);
-  DrawText(d, 335, 445, Item(labels, 15, "窓を消す"), ink, 14);
-  DrawText(d, 191, 464, Item(labels, 16, "（予備）"), Mix(ink, panel, 0.5), 14);
-  BoxFrame(d, 175, 447, ink);
-  BoxFrame(d, 319, 447, ink);
-  BoxFrame(d, 175, 466, Mix(ink, panel, 0.5));
+  Choice(d, 191, 445, Item(labels, 14, "メニュー"), ink);
+  Choice(d, 335, 445, Item(labels, 15, "窓を消す"), ink);
+  Choice(d, 191, 464, Item(labels, 16, "（予備）"), Mix(ink, panel, 0.5));
 
   // Right column: effects, transitions, display, voices.
   DrawText(d, 420, 140, Item(labels, 17, "演出"), ink, 18);
   DrawText(d, 420, 173, Item(labels, 18, "画面効果"), ink, 14);
   DrawText(d, 420, 208, Item(labels, 19, "画面転換"), ink, 14);
-  for (int top : {175, 210}) {
-    DrawText(d, 543, top - 2, Item(labels, 20, "あり"), ink, 14);
-    DrawText(d, 624, top - 2, Item(labels, 21, "なし"), ink, 14);
-    BoxFrame(d, 527, top, ink);
-    BoxFrame(d, 608, top, ink);
+  for (int top : {173, 208}) {
+    Choice(d, 543, top, Item(labels, 20, "あり"), ink);
+    Choice(d, 624, top, Item(labels, 21, "なし"), ink);
   }
   DrawText(d, 420, 252, Item(labels, 22, "画面"), ink, 18);
-  DrawText(d, 493, 279, Item(labels, 23, "ウィンドウ"), ink, 14);
-  DrawText(d, 628, 279, Item(labels, 24, "全画面"), ink, 14);
-  BoxFrame(d, 477, 281, ink);
-  BoxFrame(d, 612, 281, ink);
+  Choice(d, 493, 279, Item(labels, 23, "ウィンドウ"), ink);
+  Choice(d, 628, 279, Item(labels, 24, "全画面"), ink);
 
   DrawText(d, 340, 395, Item(labels, 25, "音声"), ink, 18);
   DrawText(d, 340, 418, Item(labels, 26, "主役"), ink, 14);
-  DrawText(d, 433, 418, Item(labels, 27, "あり"), ink, 14);
-  DrawText(d, 504, 418, Item(labels, 28, "なし"), ink, 14);
-  BoxFrame(d, 417, 420, ink);
-  BoxFrame(d, 488, 420, ink);
+  Choice(d, 433, 418, Item(labels, 27, "あり"), ink);
+  Choice(d, 504, 418, Item(labels, 28, "なし"), ink);
   DrawText(d, 520, 400, Item(labels, 29, "脇役"), ink, 14);
-  DrawText(d, 572, 418, Item(labels, 27, "あり"), ink, 14);
-  DrawText(d, 643, 418, Item(labels, 28, "なし"), ink, 14);
-  BoxFrame(d, 556, 420, ink);
-  BoxFrame(d, 627, 420, ink);
+  Choice(d, 572, 418, Item(labels, 27, "あり"), ink);
+  Choice(d, 643, 418, Item(labels, 28, "なし"), ink);
   DrawText(d, 440, 436, Item(labels, 30, "送りで止める"), ink, 14);
-  DrawText(d, 572, 436, Item(labels, 31, "しない"), ink, 14);
-  DrawText(d, 643, 436, Item(labels, 32, "する"), ink, 14);
-  BoxFrame(d, 556, 438, ink);
-  BoxFrame(d, 627, 438, ink);
+  Choice(d, 572, 436, Item(labels, 31, "しない"), ink);
+  Choice(d, 643, 436, Item(labels, 32, "する"), ink);
 
   ButtonFace(d, 442, 458, 130, 18, body, ink, o.Str("voices", "VOICE"));
   ButtonFace(d, 673, 123, 110, 38, body, ink, o.Str("defaults", "DEFAULT"));

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/art.h"
 #include "demo/paint.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
@@ -12,13 +13,13 @@ namespace demo {
 Picture CreditsRoll(const Options& o) {
   const int w = static_cast<int>(o.Int("w", 400));
   const int h = static_cast<int>(o.Int("h", 3951));
-  Picture p{std::unique_ptr<CDib>(NewSurface(w, h, 0, 0)), 32};
+  Picture p = Clear(w, h);
   CDib* d = p.dib.get();
   const int cx = static_cast<int>(o.Int("cx", w / 2));
   const int top = static_cast<int>(o.Int("top", 80));
   const int bottom = static_cast<int>(o.Int("bottom", h - 200));
-  const uint32_t accent = static_cast<uint32_t>(o.Int("accent", 0xF0D8A0)) & 0xFFFFFF;
-  const uint32_t ink = static_cast<uint32_t>(o.Int("ink", 0xFFFFFF)) & 0xFFFFFF;
+  const uint32_t accent = Colour(o, "accent", 0xF0D8A0);
+  const uint32_t ink = Colour(o, "ink", 0xFFFFFF);
   std::vector<std::string> lines = o.List("lines");
   const int n = static_cast<int>(lines.size());
   for (int i = 0; i < n; ++i) {
@@ -38,13 +39,12 @@ Picture CreditsRoll(const Options& o) {
 }
 
 Picture CreditsBase(const Options& o) {
-  Picture p{std::unique_ptr<CDib>(NewSurface(800, 600, 0, 255)), 24};
+  Picture p = Opaque(800, 600);
   CDib* d = p.dib.get();
-  FillGradient(d, 0, 0, 800, 600, static_cast<uint32_t>(o.Int("top", 0x101828)) & 0xFFFFFF,
-               static_cast<uint32_t>(o.Int("bottom", 0x303848)) & 0xFFFFFF);
+  FillGradient(d, 0, 0, 800, 600, Colour(o, "top", 0x101828), Colour(o, "bottom", 0x303848));
   if (o.Has("text"))
     DrawTextCentred(d, static_cast<int>(o.Int("cx", 400)), static_cast<int>(o.Int("y", 280)), o.Str("text"),
-                    static_cast<uint32_t>(o.Int("accent", 0xFFF0D0)) & 0xFFFFFF, 36, true);
+                    Colour(o, "accent", 0xFFF0D0), 36, true);
   return p;
 }
 

@@ -54,17 +54,24 @@ std::string Where(const char* list, const AssetLine& a) {
   return std::string(list) + " line " + std::to_string(a.lineNumber) + " (" + a.path + "): ";
 }
 
-bool MakePictures(const std::string& dataDir, const fs::path& out, std::string& error) {
+// Reads and parses one of the asset lists of the data folder.
+bool ReadList(const std::string& dataDir, const char* list, std::vector<AssetLine>& lines, std::string& error) {
+  const fs::path path = fs::path(dataDir) / list;
   std::string text;
-  if (!ReadText(fs::path(dataDir) / "pictures.txt", text)) {
-    error = "cannot read " + (fs::path(dataDir) / "pictures.txt").string();
+  if (!ReadText(path, text)) {
+    error = "cannot read " + path.string();
     return false;
   }
-  std::vector<AssetLine> lines;
   if (!ParseAssetList(text, lines, error)) {
-    error = "pictures.txt " + error;
+    error = std::string(list) + " " + error;
     return false;
   }
+  return true;
+}
+
+bool MakePictures(const std::string& dataDir, const fs::path& out, std::string& error) {
+  std::vector<AssetLine> lines;
+  if (!ReadList(dataDir, "pictures.txt", lines, error)) return false;
   for (const AssetLine& a : lines) {
     if (!SafeRelative(a.path)) {
       error = Where("pictures.txt", a) + "the path must stay inside the game directory";
@@ -104,16 +111,8 @@ bool MakeSound(const AssetLine& a, oggenc::Pcm& pcm) {
 }
 
 bool MakeSounds(const std::string& dataDir, const fs::path& out, std::string& error) {
-  std::string text;
-  if (!ReadText(fs::path(dataDir) / "sounds.txt", text)) {
-    error = "cannot read " + (fs::path(dataDir) / "sounds.txt").string();
-    return false;
-  }
   std::vector<AssetLine> lines;
-  if (!ParseAssetList(text, lines, error)) {
-    error = "sounds.txt " + error;
-    return false;
-  }
+  if (!ReadList(dataDir, "sounds.txt", lines, error)) return false;
   for (const AssetLine& a : lines) {
     if (!SafeRelative(a.path)) {
       error = Where("sounds.txt", a) + "the path must stay inside the game directory";

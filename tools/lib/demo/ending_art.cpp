@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "demo/art.h"
 #include "demo/paint.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
@@ -11,9 +12,9 @@
 namespace demo {
 
 Picture EndingCredits(const Options& o) {
-  Picture p{std::unique_ptr<CDib>(NewSurface(320, 3950, 0, 0)), 32};
+  Picture p = Clear(320, 3950);
   CDib* d = p.dib.get();
-  const uint32_t ink = static_cast<uint32_t>(o.Int("colour", 0x605070)) & 0xFFFFFF;
+  const uint32_t ink = Colour(o, "colour", 0x605070);
   const int spacing = static_cast<int>(std::max<int64_t>(20, o.Int("spacing", 60)));
   int y = 600;
   for (const std::string& line : o.List("lines")) {
@@ -26,9 +27,9 @@ Picture EndingCredits(const Options& o) {
 
 Picture EndingParticle(const Options& o) {
   const int size = static_cast<int>(std::clamp<int64_t>(o.Int("size", 16), 2, 64));
-  Picture p{std::unique_ptr<CDib>(NewSurface(size, size, 0, 0)), 32};
+  Picture p = Clear(size, size);
   CDib* d = p.dib.get();
-  const uint32_t rgb = static_cast<uint32_t>(o.Int("colour", 0xFFF0C0)) & 0xFFFFFF;
+  const uint32_t rgb = Colour(o, "colour", 0xFFF0C0);
   const double c = size / 2.0;
   // Rings from the rim inwards, each brighter, for a soft edge.
   for (int k = 0; k < 6; ++k) {

@@ -3,23 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "demo/art.h"
 #include "demo/paint.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
 
 namespace demo {
 namespace {
-
-Picture Opaque(int w, int h) { return Picture{std::unique_ptr<CDib>(NewSurface(w, h, 0, 255)), 24}; }
-Picture Clear(int w, int h) { return Picture{std::unique_ptr<CDib>(NewSurface(w, h, 0, 0)), 32}; }
-
-uint32_t Colour(const Options& o, const char* key, uint32_t fallback) {
-  return static_cast<uint32_t>(o.Int(key, fallback)) & 0xFFFFFF;
-}
-
-std::string Item(const std::vector<std::string>& list, int i, const std::string& fallback) {
-  return i < int(list.size()) ? list[size_t(i)] : fallback;
-}
 
 // A labelled button box.
 void Button(CDib* d, int x, int y, int w, int h, const std::string& label, uint32_t body, uint32_t ink, int alpha) {

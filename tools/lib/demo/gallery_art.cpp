@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "demo/art.h"
 #include "demo/paint.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
@@ -15,9 +16,6 @@ namespace {
 
 constexpr int kThumbW = 115, kThumbH = 85;
 constexpr int kCellsPerPage = 24;
-
-Picture Opaque(int w, int h, uint32_t rgb = 0) { return Picture{std::unique_ptr<CDib>(NewSurface(w, h, rgb, 255)), 24}; }
-Picture Clear(int w, int h) { return Picture{std::unique_ptr<CDib>(NewSurface(w, h, 0, 0)), 32}; }
 
 struct SPalette {
   uint32_t top, bottom, ground, light;

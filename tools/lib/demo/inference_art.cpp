@@ -1,15 +1,12 @@
 #include "demo/inference_art.h"
 
+#include "demo/art.h"
 #include "demo/paint.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
 
 namespace demo {
 namespace {
-
-uint32_t Colour(const Options& o, const char* key, uint32_t fallback) {
-  return static_cast<uint32_t>(o.Int(key, fallback)) & 0xFFFFFF;
-}
 
 void DecideCell(CDib* d, int y, uint32_t body, uint32_t ink, const std::string& label) {
   FillRoundRect(d, 208, y + 2, 100, 36, 10, body, 240);
@@ -20,7 +17,7 @@ void DecideCell(CDib* d, int y, uint32_t body, uint32_t ink, const std::string& 
 }  // namespace
 
 Picture InferSheet(const Options& o) {
-  Picture p{std::unique_ptr<CDib>(NewSurface(800, 600, 0, 0)), 32};
+  Picture p = Clear(800, 600);
   CDib* d = p.dib.get();
   const uint32_t paper = Colour(o, "paper", 0xE8DEC8);
   const uint32_t ink = Colour(o, "ink", 0x302418);
@@ -46,13 +43,13 @@ Picture InferSheet(const Options& o) {
 }
 
 Picture InferBlack(const Options& o) {
-  Picture p{std::unique_ptr<CDib>(NewSurface(800, 600, 0, 0)), 32};
+  Picture p = Clear(800, 600);
   SetRect(p.dib.get(), 0, 0, 800, 600, Colour(o, "colour", 0x000008), static_cast<int>(o.Int("alpha", 150)));
   return p;
 }
 
 Picture InferParts(const Options& o) {
-  Picture p{std::unique_ptr<CDib>(NewSurface(408, 270, 0, 0)), 32};
+  Picture p = Clear(408, 270);
   CDib* d = p.dib.get();
   const uint32_t mark = Colour(o, "mark", 0xC03020);
   Line(d, 311, 200, 317, 207, 3, mark);

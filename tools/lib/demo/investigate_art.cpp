@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/art.h"
 #include "demo/paint.h"
 #include "gfx/dib.h"
 
@@ -25,10 +26,6 @@ std::vector<SRegion> Regions(const Options& o) {
   return out;
 }
 
-uint32_t Colour(const Options& o, const char* key, uint32_t fallback) {
-  return static_cast<uint32_t>(o.Int(key, fallback)) & 0xFFFFFF;
-}
-
 void Magnifier(CDib* d, int cx, uint32_t rgb) {
   Ring(d, cx + 22, 20, 14, 4, rgb, 255);
   FillCircle(d, cx + 22, 20, 12, 0xFFFFFF, 50);
@@ -38,7 +35,7 @@ void Magnifier(CDib* d, int cx, uint32_t rgb) {
 }  // namespace
 
 Picture SearchPlace(const Options& o) {
-  Picture p{std::unique_ptr<CDib>(NewSurface(800, 600, 0, 255)), 24};
+  Picture p = Opaque(800, 600);
   CDib* d = p.dib.get();
   const uint32_t wall = Colour(o, "wall", 0x4A3C30), floor = Colour(o, "floor", 0x2A2018);
   const uint32_t accent = Colour(o, "accent", 0xD8C090);
@@ -55,14 +52,14 @@ Picture SearchPlace(const Options& o) {
 }
 
 Picture SearchMask(const Options& o) {
-  Picture p{std::unique_ptr<CDib>(NewSurface(800, 600, 0, 255)), 24};
+  Picture p = Opaque(800, 600);
   int code = 1;
   for (const SRegion& r : Regions(o)) FillRect(p.dib.get(), r.x, r.y, r.w, r.h, static_cast<uint32_t>(code++), 255);
   return p;
 }
 
 Picture SearchSprites(const Options& o) {
-  Picture p{std::unique_ptr<CDib>(NewSurface(220, 51, 0, 0)), 32};
+  Picture p = Clear(220, 51);
   CDib* d = p.dib.get();
   const uint32_t plain = Colour(o, "plain", 0xE0E0E0), lit = Colour(o, "lit", 0xFFD060);
   Magnifier(d, 0, plain);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/art.h"
 #include "demo/paint.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
@@ -12,14 +13,9 @@
 namespace demo {
 namespace {
 
-Picture Clear(int w, int h) { return Picture{std::unique_ptr<CDib>(NewSurface(w, h, 0, 0)), 32}; }
-
-uint32_t Colour(const Options& o, const char* key, uint32_t fallback) {
-  return static_cast<uint32_t>(o.Int(key, fallback)) & 0xFFFFFF;
-}
-
-std::string Item(const std::vector<std::string>& list, int i) {
-  return i < int(list.size()) ? list[size_t(i)] : "Place " + std::to_string(i);
+// Place i's name in a list, a stand-in where the list has none.
+std::string PlaceName(const std::vector<std::string>& list, int i) {
+  return Item(list, i, "Place " + std::to_string(i));
 }
 
 // Where the screen puts each place's label, and the label widths.
@@ -78,7 +74,7 @@ Picture MapNames(const Options& o) {
   CDib* d = p.dib.get();
   const std::vector<std::string> names = o.List("names");
   const uint32_t ink = Colour(o, "ink", 0xFFF4D8);
-  for (int i = 0; i < 10; ++i) DrawTextCentred(d, 128, 48 * i + 10, Item(names, i), ink, 26, true);
+  for (int i = 0; i < 10; ++i) DrawTextCentred(d, 128, 48 * i + 10, PlaceName(names, i), ink, 26, true);
   FillGradient(d, 0, 480 + 8, 256, 6, Colour(o, "bar", 0xE0B060), Colour(o, "bar", 0xE0B060), 230, true);
   FillSoftBar(d, 0, 480, 256, 22, Colour(o, "bar", 0xE0B060), 120);
   return p;
@@ -92,7 +88,7 @@ Picture MapLabels(const Options& o) {
   const uint32_t lit = Colour(o, "lit", 0xE0A040);
   for (int i = 0; i < 10; ++i) {
     const int w = kPlaces[i].w, y = kLabelH * i;
-    const std::string text = Item(labels, i);
+    const std::string text = PlaceName(labels, i);
     FillRoundRect(d, 1, y + 2, w - 2, kLabelH - 4, 8, plain, 220);
     LabelText(d, 0, y, w, text, 0xFFFFFF);
     FillRoundRect(d, w + 1, y + 2, w - 2, kLabelH - 4, 8, 0x505050, 170);
@@ -120,7 +116,7 @@ Picture MapPhotos(const Options& o) {
       FillRect(d, x + k * 34, y + 151 - h, w, h, Mix(0x181820, sky, 0.15), 255);
     }
     Frame(d, x, y, 300, 151, 2, 0xF0E8D0, 255);
-    DrawTextCentred(d, x + 150, y + 12, Item(names, i), 0xFFFFFF, 20, true);
+    DrawTextCentred(d, x + 150, y + 12, PlaceName(names, i), 0xFFFFFF, 20, true);
   }
   return p;
 }
@@ -141,8 +137,7 @@ Picture MapMenu(const Options& o) {
   // over them at (717, 488 / 512 / 534 / 554) as the highlight.
   static const int kTop[4] = {13, 37, 59, 79};
   for (int i = 0; i < 4; ++i)
-    DrawTextCentred(d, 717 - 705 + 34, kTop[i], i < int(items.size()) ? items[size_t(i)] : kDefaults[i], 0xFFFFFF,
-                    14, true);
+    DrawTextCentred(d, 717 - 705 + 34, kTop[i], Item(items, i, kDefaults[i]), 0xFFFFFF, 14, true);
   return p;
 }
 

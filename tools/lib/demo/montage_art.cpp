@@ -3,16 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "demo/art.h"
 #include "demo/paint.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
 
 namespace demo {
 namespace {
-
-uint32_t Colour(const Options& o, const char* key, uint32_t fallback) {
-  return static_cast<uint32_t>(o.Int(key, fallback)) & 0xFFFFFF;
-}
 
 int Size(const Options& o, const char* key, int fallback, int most) {
   const int64_t v = o.Int(key, fallback);
@@ -34,7 +31,7 @@ void Scene(CDib* d, int w, int h, const Options& o) {
 }  // namespace
 
 Picture MontageScene(const Options& o) {
-  Picture p{std::unique_ptr<CDib>(NewSurface(800, 600, 0, 255)), 24};
+  Picture p = Opaque(800, 600);
   Scene(p.dib.get(), 800, 600, o);
   if (o.Has("text")) DrawTextCentred(p.dib.get(), 400, 500, o.Str("text"), Colour(o, "ink", 0xF0E8D8), 28, true);
   return p;
@@ -42,14 +39,14 @@ Picture MontageScene(const Options& o) {
 
 Picture MontagePanel(const Options& o) {
   const int w = Size(o, "w", 1068, 2000), h = Size(o, "h", 865, 2000);
-  Picture p{std::unique_ptr<CDib>(NewSurface(w, h, 0, 255)), 24};
+  Picture p = Opaque(w, h);
   Scene(p.dib.get(), w, h, o);
   return p;
 }
 
 Picture MontageFrame(const Options& o) {
   const int w = Size(o, "w", 720, 800), h = Size(o, "h", 250, 600);
-  Picture p{std::unique_ptr<CDib>(NewSurface(w, h, 0, 0)), 32};
+  Picture p = Clear(w, h);
   const uint32_t ink = Colour(o, "colour", 0xF8F4E8);
   Frame(p.dib.get(), 0, 0, w, h, 4, ink, 255);
   Frame(p.dib.get(), 4, 4, w - 8, h - 8, 2, 0x000000, 160);
@@ -58,14 +55,14 @@ Picture MontageFrame(const Options& o) {
 
 Picture MontageRule(const Options& o) {
   const int w = Size(o, "w", 520, 800);
-  Picture p{std::unique_ptr<CDib>(NewSurface(w, 6, 0, 0)), 32};
+  Picture p = Clear(w, 6);
   FillSoftBar(p.dib.get(), 0, 0, w, 6, Colour(o, "colour", 0xF0E0B0), 255);
   return p;
 }
 
 Picture MontageCaption(const Options& o) {
   const int w = Size(o, "w", 128, 800), h = Size(o, "h", 44, 600);
-  Picture p{std::unique_ptr<CDib>(NewSurface(w, h, 0, 0)), 32};
+  Picture p = Clear(w, h);
   const int size = h * 3 / 5;
   DrawTextCentred(p.dib.get(), w / 2, (h - size) / 2, o.Str("text", ""), Colour(o, "colour", 0xFFFFFF), size, true);
   return p;

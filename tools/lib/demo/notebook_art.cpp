@@ -4,18 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "demo/art.h"
 #include "demo/paint.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
 
 namespace demo {
 namespace {
-
-Picture Clear(int w, int h) { return Picture{std::unique_ptr<CDib>(NewSurface(w, h, 0, 0)), 32}; }
-
-uint32_t Colour(const Options& o, const char* key, uint32_t fallback) {
-  return static_cast<uint32_t>(o.Int(key, fallback)) & 0xFFFFFF;
-}
 
 constexpr uint32_t kPaper = 0xF0E6D0;
 constexpr uint32_t kInk = 0x303030;
@@ -112,7 +107,7 @@ Picture NoteTextRows(const Options& o) {
 Picture NotePictures(const Options& o) {
   const std::vector<std::string> labels = o.List("labels");
   const int n = std::max<int>(1, static_cast<int>(labels.size()));
-  Picture p{std::unique_ptr<CDib>(NewSurface(300, 151 * n, 0x405060)), 24};
+  Picture p = Opaque(300, 151 * n, 0x405060);
   CDib* d = p.dib.get();
   for (int i = 0; i < n; ++i) {
     FillGradient(d, 0, 151 * i, 300, 151, Colour(o, "top", 0x6080A0), Colour(o, "bottom", 0xC0A080));

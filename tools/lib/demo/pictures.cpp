@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "demo/art.h"
 #include "content/content_tables.h"
 #include "demo/backlog_art.h"
 #include "demo/cards_art.h"
@@ -32,13 +33,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 using Maker = std::function<Picture(const Options&)>;
-
-Picture Opaque(int w, int h, uint32_t rgb = 0) { return Picture{std::unique_ptr<CDib>(NewSurface(w, h, rgb, 255)), 24}; }
-Picture Clear(int w, int h) { return Picture{std::unique_ptr<CDib>(NewSurface(w, h, 0, 0)), 32}; }
-
-uint32_t Colour(const Options& o, const char* key, uint32_t fallback) {
-  return static_cast<uint32_t>(o.Int(key, fallback)) & 0xFFFFFF;
-}
 
 void Emblem(CDib* d, double cx, double cy, double r, uint32_t c, int alpha) {
   Ring(d, cx, cy, r, 3, c, alpha);
@@ -105,7 +99,7 @@ Picture TitleLabels(const Options& o) {
   std::vector<std::string> labels = o.List("labels");
   std::vector<std::string> subs = o.List("subs");
   for (int i = 0; i < 5; ++i) {
-    std::string label = i < int(labels.size()) ? labels[size_t(i)] : "";
+    std::string label = Item(labels, i, "");
     int y = 44 * i;
     if (variant == "plain") {
       DrawText(d, 2, y + 11, label, 0xD8D4F0, 20, true);
@@ -133,7 +127,7 @@ Picture TitleDecorations(const Options& o) {
     int w = kSize[i][0], h = kSize[i][1];
     FillSoftBar(d, 0, kY[i], w, h, 0x8070E0, 70);
     Line(d, 8, kY[i] + h - 4, w - 8, kY[i] + h - 4, 1.2, 0xE8E0FF, 180);
-    std::string t = i < int(texts.size()) ? texts[size_t(i)] : "";
+    std::string t = Item(texts, i, "");
     int size = std::min(22, h - 8);
     DrawTextCentred(d, w / 2, kY[i] + (h - size) / 2 - 2, t, 0xF4F0FF, size, true);
   }
@@ -244,7 +238,7 @@ Picture ButtonSheet(const Options& o) {
   std::vector<std::string> labels = o.List("labels");
   for (int k = 0; k < 6; ++k) {
     FillSoftBar(d, 68 * k, 0, 68, 30, 0xFFD880, 150);
-    DrawTextCentred(d, 68 * k + 34, 8, k < int(labels.size()) ? labels[size_t(k)] : "", 0xFFFFFF, 14, true);
+    DrawTextCentred(d, 68 * k + 34, 8, Item(labels, k, ""), 0xFFFFFF, 14, true);
   }
   FillCircle(d, 16, 46, 10, 0xFFFFE0, 255);  // sparkle at 0,30
   FillCircle(d, 16, 46, 4, 0xFFFFFF, 255);
@@ -284,7 +278,7 @@ Picture MenuPanel(const Options& o) {
   CDib* d = p.dib.get();
   std::vector<std::string> labels = o.List("labels");
   for (int k = 0; k < 6; ++k)
-    DrawTextCentred(d, 44, kY[k] + 8, k < int(labels.size()) ? labels[size_t(k)] : "", 0xB8C0E8, 14, true);
+    DrawTextCentred(d, 44, kY[k] + 8, Item(labels, k, ""), 0xB8C0E8, 14, true);
   return p;
 }
 

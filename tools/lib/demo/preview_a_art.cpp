@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/art.h"
 #include "demo/paint.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
@@ -14,8 +15,8 @@ namespace demo {
 Picture PreviewSheet(const Options& o) {
   const int w = static_cast<int>(o.Int("w", 600));
   const int h = static_cast<int>(o.Int("h", 620));
-  Picture p{std::unique_ptr<CDib>(NewSurface(w, h, 0, 0)), 32};
-  const uint32_t ink = static_cast<uint32_t>(o.Int("ink", 0x202020)) & 0xFFFFFF;
+  Picture p = Clear(w, h);
+  const uint32_t ink = Colour(o, "ink", 0x202020);
   const int cap = static_cast<int>(o.Int("size", 40));
   for (const std::string& piece : o.List("pieces")) {
     int v[4] = {0, 0, 0, 0};
@@ -38,14 +39,12 @@ Picture PreviewPanel(const Options& o) {
   const int h = static_cast<int>(o.Int("h", 750));
   Picture p{std::unique_ptr<CDib>(NewSurface(w, h, 0, 255)), o.Int("bits", 24) == 32 ? 32 : 24};
   CDib* d = p.dib.get();
-  FillGradient(d, 0, 0, w, h, static_cast<uint32_t>(o.Int("top", 0x203050)) & 0xFFFFFF,
-               static_cast<uint32_t>(o.Int("bottom", 0x506080)) & 0xFFFFFF);
-  const uint32_t accent = static_cast<uint32_t>(o.Int("accent", 0xC0C8E0)) & 0xFFFFFF;
+  FillGradient(d, 0, 0, w, h, Colour(o, "top", 0x203050), Colour(o, "bottom", 0x506080));
+  const uint32_t accent = Colour(o, "accent", 0xC0C8E0);
   for (int k = -h; k < w; k += 120)
     for (int y = 0; y < h; y += 2) FillRect(d, k + y, y, 24, 2, accent, 60);
   if (o.Has("text"))
-    DrawTextCentred(d, w / 2, h / 2 - 20, o.Str("text"), static_cast<uint32_t>(o.Int("ink", 0xFFFFFF)) & 0xFFFFFF, 40,
-                    true);
+    DrawTextCentred(d, w / 2, h / 2 - 20, o.Str("text"), Colour(o, "ink", 0xFFFFFF), 40, true);
   return p;
 }
 

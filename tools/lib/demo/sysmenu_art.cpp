@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/art.h"
 #include "demo/paint.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
@@ -10,16 +11,6 @@
 
 namespace demo {
 namespace {
-
-Picture Clear(int w, int h) { return Picture{std::unique_ptr<CDib>(NewSurface(w, h, 0, 0)), 32}; }
-
-uint32_t Colour(const Options& o, const char* key, uint32_t fallback) {
-  return static_cast<uint32_t>(o.Int(key, fallback)) & 0xFFFFFF;
-}
-
-std::string Item(const std::vector<std::string>& list, int i, const char* fallback) {
-  return i < int(list.size()) ? list[size_t(i)] : std::string(fallback);
-}
 
 // Text whose right edge stands at x.
 void DrawTextRight(CDib* d, int x, int y, const std::string& utf8, uint32_t rgb, int size, bool shadow) {

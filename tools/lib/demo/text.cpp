@@ -9,6 +9,20 @@ namespace {
 
 bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
+// Calls each(ch, wide) for every character of a cp932 text: ch is the
+// character NUL-terminated, wide says it took two bytes. A lead byte at the
+// end stands alone.
+template <class F>
+void ForEachChar(const std::string& s, F each) {
+  for (size_t i = 0; i < s.size();) {
+    char ch[3] = {s[i], 0, 0};
+    const bool wide = IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size();
+    if (wide) ch[1] = s[i + 1];
+    each(ch, wide);
+    i += wide ? 2 : 1;
+  }
+}
+
 // The generator's own renderer, apart from the program's g_glyphFont (a
 // test may run the program in the same process). Kept for the process's
 // life.
@@ -23,31 +37,16 @@ CGlyphFont* Font(int size) {
 int DrawCp932(CDib* d, int x, int y, const std::string& s, uint32_t rgb, int size) {
   CGlyphFont* f = Font(size);
   int pen = x;
-  for (size_t i = 0; i < s.size();) {
-    char ch[3] = {s[i], 0, 0};
-    size_t n = 1;
-    if (IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
-      ch[1] = s[i + 1];
-      n = 2;
-    }
+  ForEachChar(s, [&](const char* ch, bool wide) {
     f->DrawCharDense(d, pen, y, ch, rgb);
-    pen += n == 2 ? size : size / 2;
-    i += n;
-  }
+    pen += wide ? size : size / 2;
+  });
   return pen - x;
 }
 
 int TextWidth(const std::string& cp932, int size) {
   int w = 0;
-  for (size_t i = 0; i < cp932.size();) {
-    if (IsLead(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size()) {
-      w += size;
-      i += 2;
-    } else {
-      w += size / 2;
-      i += 1;
-    }
-  }
+  ForEachChar(cp932, [&](const char*, bool wide) { w += wide ? size : size / 2; });
   return w;
 }
 
@@ -67,17 +66,10 @@ void DrawTextVertical(CDib* d, int x, int y, const std::string& utf8, uint32_t r
   std::string s = plat::Utf8ToCp932(utf8);
   CGlyphFont* f = Font(size);
   int pen = y;
-  for (size_t i = 0; i < s.size();) {
-    char ch[3] = {s[i], 0, 0};
-    size_t n = 1;
-    if (IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
-      ch[1] = s[i + 1];
-      n = 2;
-    }
+  ForEachChar(s, [&](const char* ch, bool) {
     f->DrawCharDense(d, x, pen, ch, rgb);
     pen += size;
-    i += n;
-  }
+  });
 }
 
 }  // namespace demo
