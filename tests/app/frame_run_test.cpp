@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr uint8_t kNoHandler = 7;  // a mode that runs nothing: ticks only sleep and repaint
+using harness::kParked;
 
 // Starts the program and parks it in a mode without a handler, so that only
 // the frame itself runs.
 struct ParkedRun : harness::GameRun {
   explicit ParkedRun(const harness::Options& o = harness::Options()) : harness::GameRun(o) {
-    if (g_app) g_app->mode = kNoHandler;
+    if (g_app) g_app->mode = kParked;
   }
 };
 
@@ -52,7 +52,7 @@ TEST(FrameRun, ClosingAsksEveryTimeAndOnlyOkEnds) {
   ASSERT_TRUE(run.RunFor(100));
   EXPECT_FALSE(run.Ended());
   ASSERT_NE(g_app, nullptr);
-  EXPECT_EQ(g_app->mode, kNoHandler);
+  EXPECT_EQ(g_app->mode, kParked);
 
   run.AltPress(SDL_SCANCODE_F4);  // the same question
   ASSERT_TRUE(run.RunFor(100));
@@ -103,7 +103,7 @@ TEST(FrameRun, AltEnterTogglesFullScreenOnceAndTheSettingFollows) {
     ASSERT_TRUE(run.RunFrames(1));
     EXPECT_TRUE(plat::IsFullScreen(w));
     EXPECT_EQ(g_config.fullScreen, 1);
-    g_app->mode = kNoHandler;
+    g_app->mode = kParked;
     ASSERT_TRUE(run.RunFrames(1));
 
     run.Quit();

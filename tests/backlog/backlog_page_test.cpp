@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backlog_run.h"
+#include "demo_window/window_art.h"
 #include "platform/cp932.h"
 
 namespace {

@@ -8,18 +8,15 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <filesystem>
 #include <string>
 
 #include "app/screens.h"
 #include "assets/config.h"
 #include "demo/bmp_file.h"
 #include "demo/paint.h"
-#include "demo_window/window_art.h"
 #include "gfx/dib.h"
 #include "gfx/glyph_font.h"
-#include "harness/harness.h"
-#include "oggenc/oggenc.h"
+#include "harness/demo_run.h"
 #include "scenario/scr_engine.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
@@ -57,14 +54,11 @@ inline void WriteBacklogArt(const std::string& dir) {
 inline harness::Options BacklogGame() {
   harness::Options o;
   o.setup = [](const std::string& dir) {
-    std::string error;
-    ASSERT_TRUE(demo_window::WriteWindowArt(dir, demo_window::Look::kFlat, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(harness::WriteFlatWindowArt(dir));
     WriteBacklogArt(dir);
-    std::filesystem::create_directories(dir + "/voice");
-    std::filesystem::create_directories(dir + "/se");
     for (const char* name : {"min0001", "mob0001", "zzz0001"})
-      ASSERT_TRUE(oggenc::EncodeFile(oggenc::Tone(440, 44100 * kVoiceMs / 1000), dir + "/voice/" + name + ".ogg"));
-    ASSERT_TRUE(oggenc::EncodeFile(oggenc::Tone(880, 4410), dir + "/se/sys_a002.ogg"));
+      ASSERT_NO_FATAL_FAILURE(harness::WriteTone(dir, std::string("voice/") + name + ".ogg", kVoiceMs));
+    harness::WriteTone(dir, "se/sys_a002.ogg", 100, 880);
   };
   return o;
 }
@@ -144,10 +138,7 @@ class BacklogRun : public harness::GameRun {
   // runs it until it takes input.
   bool Open() {
     cdib[CDIB_SCREEN]->FillRect(0, 0, 800, 600, kScreenColour);
-    delete g_screenSnapshot;
-    g_screenSnapshot = new CDib;
-    g_screenSnapshot->Create(nullptr, 800, 600, 32);
-    g_screenSnapshot->FillRect(0, 0, 800, 600, kSnapshotColour);
+    harness::NewSnapshot(kSnapshotColour);
     g_app->prevMode = MODE_IDLE;
     g_app->mode = MODE_BACKLOG;
     return RunUntil([] { return g_backlogScreen && g_backlogScreen->state == 2; }, 3000);
@@ -176,8 +167,7 @@ class BacklogRun : public harness::GameRun {
   }
 
   void ClickButton(int index) {  // 5..9
-    Click(kButtonPoint[index - 5][0], kButtonPoint[index - 5][1]);
-    RunFor(80);
+    ClickAndRun(kButtonPoint[index - 5][0], kButtonPoint[index - 5][1], 80);
   }
   static CBacklogScreen* Screen() { return g_backlogScreen; }
 };

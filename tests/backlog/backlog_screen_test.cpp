@@ -9,7 +9,6 @@
 #include "demo/pictures.h"
 #include "platform/clock.h"
 #include "platform/cp932.h"
-#include "scrasm/scrasm.h"
 
 namespace {
 
@@ -19,18 +18,9 @@ using bltest::Is;
 enum Action { kButton5, kButton6, kButton7, kButton8, kWheelAway, kWheelToward };
 
 TEST(BacklogArt, TheDemoSheetsCoverTheCellsTheScreenCuts) {
-  struct Case {
-    const char* maker;
-    int w, h;
-  } cases[] = {{"backlog_base", 800, 600}, {"backlog_parts", 110, 224}, {"backlog_row", 718, 146}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.maker);
-    demo::Picture p = demo::MakePicture(c.maker, {});
-    ASSERT_TRUE(p.dib);
-    EXPECT_GE(p.dib->GetWidth(), c.w);
-    EXPECT_GE(p.dib->GetHeight(), c.h);
-    EXPECT_EQ(p.bits, 32) << "drawn with its alpha";
-  }
+  ASSERT_NO_FATAL_FAILURE(harness::ExpectSheets(
+      {{"backlog_base", 800, 600}, {"backlog_parts", 110, 224}, {"backlog_row", 718, 146}},
+      harness::SheetSize::kAtLeast));
   // Every lit cell of the parts sheet holds something to draw.
   demo::Picture parts = demo::MakePicture("backlog_parts", {});
   for (const auto& cell : bltest::kCells) {
@@ -406,19 +396,14 @@ TEST(BacklogRoad, OpenedFromAMessageItShowsTheHistoryAndReturns) {
     src += "OP_MESSAGE \"第" + std::to_string(i) + "の文\"\n";
   }
   src += "OP_HALT 0, 0, 0\n";
-  scrasm::AsmOutput out;
-  ASSERT_TRUE(scrasm::Assemble(src, out)) << out.error;
-  ASSERT_NE(g_scrEngine->SetScript(out.bytes.data(), out.bytes.size(), false), nullptr);
   BacklogRun::ClearBacklog();
-  g_app->mode = MODE_SCRIPT;
-  g_scrEngine->step = 0;
-  auto textComplete = [] { return g_app->mode == MODE_MESSAGE && g_scrEngine->step == 3; };
+  ASSERT_NO_FATAL_FAILURE(harness::PlayScript(src));
   for (int i = 0; i < 6; ++i) {
-    ASSERT_TRUE(run.RunUntil(textComplete, 3000)) << i;
+    ASSERT_TRUE(run.RunUntil(harness::TextComplete, 3000)) << i;
     BacklogRun::DropVoice0();
     if (i < 5) {
       run.Click(400, 300);
-      ASSERT_TRUE(run.RunUntil([] { return !(g_app->mode == MODE_MESSAGE && g_scrEngine->step == 3); }, 1000));
+      ASSERT_TRUE(run.RunUntil([] { return !harness::TextComplete(); }, 1000));
     }
   }
   ASSERT_EQ(g_app->backlogCount, 6);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "assets/paths.h"
-#include "fx/fx_fixture.h"
+#include "harness/fx_fixture.h"
 #include "oggenc/oggenc.h"
 #include "sound/sound.h"
 

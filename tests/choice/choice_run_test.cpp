@@ -7,9 +7,8 @@
 #include <string>
 
 #include "assets/config.h"
-#include "demo/demo_title.h"
 #include "gfx/dib.h"
-#include "harness/harness.h"
+#include "harness/demo_run.h"
 #include "platform/cp932.h"
 #include "scenario/scr_engine.h"
 #include "state/app.h"
@@ -18,25 +17,13 @@
 
 namespace {
 
-harness::Options DemoGame() {
-  harness::Options o;
-  o.setup = [](const std::string& dir) {
-    std::string error;
-    ASSERT_TRUE(demo::BuildDemoTitle(dir, demo::DemoOptions(), error)) << error;
-  };
-  o.timeoutMs = 120000;
-  return o;
-}
-
 TEST(ChoiceRun, PickAnAnswerWithTheKeysAndTheMouse) {
-  harness::GameRun run(DemoGame());
+  harness::GameRun run(harness::DemoGame(120000));
   g_config.textSpeed = 100;
   g_config.cursorToButtons = 1;
   g_config.seOff = 0;
   g_app->mode = MODE_IDLE;
-  ASSERT_NE(g_scrEngine->LoadScript("choice.s"), nullptr);
-  g_app->mode = MODE_SCRIPT;
-  g_scrEngine->step = 0;
+  ASSERT_NO_FATAL_FAILURE(harness::StartScript("choice.s"));
 
   // The opening line, then the menu.
   for (int i = 0; i < 20 && g_app->mode != MODE_CHOICE; ++i) {

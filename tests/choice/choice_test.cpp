@@ -6,29 +6,18 @@
 #include <vector>
 
 #include "app/config_load.h"
-#include "gfx/glyph_font.h"
+#include "harness/engine_fixture.h"
 #include "platform/cp932.h"
-#include "scenario/engine_fixture.h"
-#include "sound/sound_channel.h"
 
 namespace {
 
-CDib* Solid(int w, int h, uint32_t pixel) {
-  CDib* d = new CDib();
-  d->Create(nullptr, w, h, 32);
-  d->Fill(pixel, nullptr);
-  return d;
-}
+using harness::Replace;
+using harness::Solid;
 
 // Fill keeps the alpha byte of the pixel value (FillRect takes a colour).
 void FillArea(CDib* d, int x, int y, int w, int h, uint32_t pixel) {
   const RECT r{x, y, x + w, y + h};
   d->Fill(pixel, &r);
-}
-
-void Replace(CDib*& slot, CDib* d) {
-  delete slot;
-  slot = d;
 }
 
 std::string Cp(const char* utf8) { return plat::Utf8ToCp932(utf8); }
@@ -48,11 +37,8 @@ class ChoiceTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    g_glyphFont = new CGlyphFont(nullptr);
-    if (!g_keyState) {
-      g_keyState = new CKeyState();
-      ownKeys_ = true;
-    }
+    MakeGlyphFont();
+    MakeKeyState();
     Replace(cdib[CDIB_SCREEN], Solid(800, 600, 0xFF000000 | kScreen));
     Replace(cdib[CDIB_BACK_BUFFER], Solid(800, 600, 0xFF000000 | kGame));
     // A veil that halves the screen, and box cells with no background: a box
@@ -66,20 +52,7 @@ class ChoiceTest : public EngineTest {
     std::memcpy(g_app->scriptName, "choice.s", 8);
   }
   void TearDown() override {
-    for (CVoiceChannel*& v : g_voice) {
-      delete v;
-      v = nullptr;
-    }
-    for (CSeChannel*& s : g_se) {
-      delete s;
-      s = nullptr;
-    }
-    delete g_glyphFont;
-    g_glyphFont = nullptr;
-    if (ownKeys_) {
-      delete g_keyState;
-      g_keyState = nullptr;
-    }
+    DeleteChannels();
     EngineTest::TearDown();
   }
 
@@ -119,7 +92,6 @@ class ChoiceTest : public EngineTest {
     g_mouseState->x = r.left + 20;
     g_mouseState->y = r.top + 20;
   }
-  void Advance(uint32_t ms) { plat::SetVirtualTime(plat::TimeMs() + ms); }
   // Picks an answer with the mouse and runs the menu out.
   void Pick(int answer) {
     PointAt(answer);
@@ -131,7 +103,6 @@ class ChoiceTest : public EngineTest {
   std::string Backlog(int row) const { return g_app->backlogText[row]; }
 
   scrasm::AsmOutput out_;
-  bool ownKeys_ = false;
 };
 
 TEST_F(ChoiceTest, BeginAndAddBuildTheList) {
@@ -546,10 +517,7 @@ TEST_F(ChoiceTest, AChoiceSetWithoutARowIsRefused) {
   ASSERT_EQ(g_app->mode, MODE_CHOICE);
   Step();
   EXPECT_EQ(g_app->mode, MODE_IDLE);
-  ASSERT_EQ(Boxes().size(), 1u);
-  char where[32];
-  std::snprintf(where, sizeof where, "[%#08lx]", static_cast<unsigned long>(out_.labels["bad"]));
-  EXPECT_NE(Boxes()[0].text.find(where), std::string::npos) << Boxes()[0].text;
+  ASSERT_NO_FATAL_FAILURE(ExpectOneBoxAt(out_.labels["bad"]));
   EXPECT_EQ(std::memcmp(before, &g_config, sizeof g_config), 0);
 }
 

@@ -6,19 +6,14 @@
 
 #include <cstddef>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/screens.h"
 #include "assets/config.h"
 #include "content/config_content.h"
-#include "demo/bmp_file.h"
-#include "demo/pictures.h"
-#include "gfx/blt.h"
 #include "gfx/dib.h"
-#include "harness/harness.h"
-#include "oggenc/oggenc.h"
+#include "harness/demo_run.h"
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
 #include "screens/config_screen.h"
@@ -29,27 +24,19 @@
 
 namespace {
 
-// A mode without a handler stands for the game.
-constexpr uint8_t kParked = 7;
+using harness::kParked;  // stands for the game
 
 using Screen = CConfigScreen;
 
-void WritePicture(const std::string& dir, const std::string& rel, const char* maker) {
-  demo::Picture p = demo::MakePicture(maker, {});
-  ASSERT_TRUE(p.dib) << maker;
-  ASSERT_TRUE(demo::WriteBmp(dir + "/" + rel, *p.dib, p.bits));
-}
-
 void WriteConfigArt(const std::string& dir) {
+  using harness::WritePicture;
   WritePicture(dir, "system/config_base.bmp", "config_base");
   WritePicture(dir, "system/config_p.bmp", "config_sheet");
   WritePicture(dir, "system/chara_v_base01.bmp", "voice_base");
   WritePicture(dir, "system/chara_v_parts.bmp", "voice_sheet");
-  std::filesystem::create_directories(dir + "/voice");
-  std::filesystem::create_directories(dir + "/se");
-  const oggenc::Pcm twoSeconds = oggenc::Tone(330, 44100 * 2);
-  for (int row : {12, 15}) ASSERT_TRUE(oggenc::EncodeFile(twoSeconds, dir + "/voice/" + ConfigSampleVoice(row)));
-  ASSERT_TRUE(oggenc::EncodeFile(twoSeconds, dir + "/se/loop.ogg"));
+  // Two-second samples.
+  for (int row : {12, 15}) harness::WriteTone(dir, std::string("voice/") + ConfigSampleVoice(row), 2000, 330);
+  harness::WriteTone(dir, "se/loop.ogg", 2000, 330);
 }
 
 harness::Options ConfigFixture() {
@@ -58,8 +45,8 @@ harness::Options ConfigFixture() {
   return o;
 }
 
-int CentreX(const RECT& r) { return (r.left + r.right) / 2; }
-int CentreY(const RECT& r) { return (r.top + r.bottom) / 2; }
+using harness::CentreX;
+using harness::CentreY;
 
 RECT Control(int n) {
   static const Screen screen;
@@ -81,24 +68,14 @@ long StreamVolume(CSoundChannel* c) {
 class ConfigRun : public harness::GameRun {
  public:
   ConfigRun() : harness::GameRun(ConfigFixture()) {
-    g_config.cursorToButtons = 0;
-    g_config.noTransitions = 0;
-    g_scrEngine->noTransitions = 0;
-    g_scrEngine->openedFromGame = 0;
-    g_app->mode = kParked;
+    harness::ParkForScreens();
     MoveTo(10, 590);
   }
 
   // Opens the screen over a patterned game picture, from the game or from
   // the title, and waits for its main page.
   void Open(bool fromGame) {
-    CDib* back = cdib[CDIB_BACK_BUFFER];
-    for (int y = 0; y < 600; ++y)
-      for (int x = 0; x < 800; ++x) back->SetPixel(x, y, 0xFF000000u | GamePixel(x, y));
-    delete g_screenSnapshot;
-    g_screenSnapshot = new CDib();
-    g_screenSnapshot->Create(nullptr, 800, 600, 32);
-    BltRect(g_screenSnapshot, 0, 0, back, 0, 0, 800, 600);
+    harness::ShowGamePicture(GamePixel);
     g_scrEngine->openedFromGame = fromGame ? 1 : 0;
     g_app->prevMode = kParked;
     g_app->mode = MODE_CONFIG;
@@ -113,14 +90,12 @@ class ConfigRun : public harness::GameRun {
   }
   void ClickControl(int n) {
     const RECT r = Control(n);
-    Click(CentreX(r), CentreY(r));
-    RunFor(100);
+    ClickAndRun(CentreX(r), CentreY(r));
   }
   // A press on a slider at x pixels from its left edge.
   void ClickSlider(int n, int dx) {
     const RECT r = Control(n);
-    Click(r.left + dx, CentreY(r));
-    RunFor(100);
+    ClickAndRun(r.left + dx, CentreY(r));
   }
   void PressButton(int n) {
     const RECT r = Button(n);
@@ -132,13 +107,11 @@ class ConfigRun : public harness::GameRun {
   }
   void ClickVoiceSlider(int row, int dx) {
     const RECT r = g_configScreen->voiceSliderRect[row];
-    Click(r.left + dx, CentreY(r));
-    RunFor(100);
+    ClickAndRun(r.left + dx, CentreY(r));
   }
   void ClickSample(int row) {
     const RECT r = g_configScreen->voiceButtonRect[row];
-    Click(CentreX(r), CentreY(r));
-    RunFor(100);
+    ClickAndRun(CentreX(r), CentreY(r));
   }
   void PressVoiceButton(uint8_t b) {
     const RECT r = g_configScreen->voiceButtonRect[b - 1];
@@ -159,9 +132,7 @@ class ConfigRun : public harness::GameRun {
   }
 };
 
-void ExpectSlotsFree(int first, int last) {
-  for (int i = first; i <= last; ++i) EXPECT_EQ(cdib[i], nullptr) << "slot " << i;
-}
+void ExpectSlotsFree(int first, int last) { harness::ExpectSlots(first, last, false); }
 
 // --- geometry -----------------------------------------------------------------
 
@@ -188,18 +159,9 @@ TEST(ConfigVoicePage, TwelveRowsAreActiveAndEachHasASample) {
 }
 
 TEST(ConfigArt, SheetsCoverTheCellsTheScreenCuts) {
-  struct Case {
-    const char* maker;
-    int w, h;
-  } cases[] = {{"config_base", 800, 600}, {"config_sheet", 366, 137}, {"voice_base", 800, 600},
-               {"voice_sheet", 331, 132}};
-  for (const Case& c : cases) {
-    demo::Picture p = demo::MakePicture(c.maker, {});
-    ASSERT_TRUE(p.dib) << c.maker;
-    EXPECT_GE(p.dib->GetWidth(), c.w) << c.maker;
-    EXPECT_GE(p.dib->GetHeight(), c.h) << c.maker;
-    EXPECT_EQ(p.bits, 32) << c.maker;
-  }
+  harness::ExpectSheets({{"config_base", 800, 600}, {"config_sheet", 366, 137}, {"voice_base", 800, 600},
+                         {"voice_sheet", 331, 132}},
+                        harness::SheetSize::kAtLeast);
 }
 
 // --- main page ----------------------------------------------------------------

@@ -1,27 +1,16 @@
 // The credit rolls on the headless backend: a roll object driven frame by
 // frame on the virtual clock, over a row-coded credits picture whose pixel
 // colour tells which picture row it came from.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "assets/config.h"
 #include "demo/bmp_file.h"
 #include "demo/paint.h"
-#include "gfx/dib.h"
-#include "platform/backend.h"
+#include "harness/engine_fixture.h"
 #include "platform/clock.h"
-#include "platform/hostfs.h"
-#include "scenario/scr_engine.h"
 #include "sequences/staff_roll.h"
-#include "sound/sound_channel.h"
-#include "state/app.h"
-#include "state/input.h"
 #include "state/modes.h"
 
 namespace {
@@ -48,27 +37,14 @@ uint32_t BackPixel(int x, int y) {
   return *reinterpret_cast<const uint32_t*>(cdib[CDIB_BACK_BUFFER]->GetPixelPtr(x, y)) & 0xFFFFFF;
 }
 
-class StaffRollTest : public ::testing::Test {
+class StaffRollTest : public EngineTest {
  protected:
   void SetUp() override {
-    plat::SetBackend(plat::Backend::kHeadless);
-    plat::UseVirtualClock(true);
-    plat::SetVirtualTime(100000);
-    char tmpl[] = "/tmp/korv-roll-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    EngineTest::SetUp();
     WriteArt();
-    plat::SetHostRoot(dir_);
     plat::ForgetDirectoryListings();
-    std::memset(&g_config, 0, sizeof g_config);
     g_config.bgmOff = 1;
     g_config.bgmVolume = 80;
-    g_app = new CApp(nullptr, nullptr);
-    g_scrEngine = new CScrEngine(nullptr);
-    if (!g_mouseState) {
-      g_mouseState = new CMouseState();
-      ownMouse_ = true;
-    }
     *g_mouseState = CMouseState();
     cdib[CDIB_BACK_BUFFER] = demo::NewSurface(800, 600, kScreenColour);
   }
@@ -76,20 +52,7 @@ class StaffRollTest : public ::testing::Test {
     roll_.reset();
     delete g_bgm;
     g_bgm = nullptr;
-    delete g_app;  // and the engine
-    g_app = nullptr;
-    g_scrEngine = nullptr;
-    for (CDib*& slot : cdib) {
-      delete slot;
-      slot = nullptr;
-    }
-    if (ownMouse_) {
-      delete g_mouseState;
-      g_mouseState = nullptr;
-    }
-    plat::SetHostRoot("");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    EngineTest::TearDown();
   }
 
   // The pictures are encoded once and written into every game directory.
@@ -152,8 +115,6 @@ class StaffRollTest : public ::testing::Test {
     return Left();
   }
 
-  std::string dir_;
-  bool ownMouse_ = false;
   std::unique_ptr<CStaffRoll> roll_;
 };
 

@@ -10,9 +10,8 @@
 
 #include "app/screens.h"
 #include "assets/config.h"
-#include "demo/demo_title.h"
 #include "gfx/dib.h"
-#include "harness/harness.h"
+#include "harness/demo_run.h"
 #include "platform/audio.h"
 #include "scenario/scr_engine.h"
 #include "sound/sound_channel.h"
@@ -26,15 +25,9 @@ constexpr int kFirstReadIndex = 1;
 constexpr int kLastReadIndex = 8;
 
 harness::Options DemoGame(bool packed) {
-  harness::Options o;
-  o.setup = [packed](const std::string& dir) {
-    demo::DemoOptions d;
-    d.packed = packed;
-    std::string error;
-    ASSERT_TRUE(demo::BuildDemoTitle(dir, d, error)) << error;
-  };
-  o.timeoutMs = 240000;
-  return o;
+  demo::DemoOptions d;
+  d.packed = packed;
+  return harness::DemoGame(240000, d);
 }
 
 // Pixels of the window image's message area that differ from a frame taken
@@ -81,8 +74,7 @@ void PlayMainRoad(bool packed) {
   Peak();
   ASSERT_TRUE(run.RunFor(1000));
   EXPECT_GT(Peak(), 1000) << "the title music is heard";
-  const RECT& start = g_titleScreen->entryRect[0];
-  run.Click((start.left + start.right) / 2, (start.top + start.bottom) / 2);
+  harness::ClickCentre(run, g_titleScreen->entryRect[0]);
   // The music fades out during the exit animation.
   ASSERT_TRUE(run.RunUntil([&] { return g_titleScreen && g_titleScreen->state == 4; }, 3000));
   ASSERT_NE(g_bgm, nullptr);
@@ -113,8 +105,7 @@ void PlayMainRoad(bool packed) {
     if (g_app->mode == MODE_CHOICE) {
       // The demo's choice scene: take the second answer.
       ASSERT_GE(g_scrEngine->choiceCount, 2);
-      const RECT& r = g_scrEngine->choiceRect[1];
-      run.Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      harness::ClickCentre(run, g_scrEngine->choiceRect[1]);
       ASSERT_TRUE(run.RunUntil([] { return g_app->mode != MODE_CHOICE; }, 5000));
       ++choices;
       continue;
@@ -156,8 +147,7 @@ void PlayMainRoad(bool packed) {
     EXPECT_EQ(config[offsetof(SConfigData, readFlags) + size_t(i)], 1) << "text " << i;
 
   // Quit from the title.
-  const RECT& quit = g_titleScreen->entryRect[4];
-  run.Click((quit.left + quit.right) / 2, (quit.top + quit.bottom) / 2);
+  harness::ClickCentre(run, g_titleScreen->entryRect[4]);
   run.RunFor(5000);
   EXPECT_TRUE(run.Ended());
   plat::SetHeadlessAudioKeep(false);

@@ -3,29 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "app/screens.h"
-#include "demo/demo_title.h"
-#include "harness/harness.h"
+#include "harness/demo_run.h"
 #include "state/app.h"
 #include "state/modes.h"
 
 namespace {
 
 TEST(Tap, PressAndReleaseAtOneInstantStillClick) {
-  harness::Options o;
-  o.setup = [](const std::string& dir) {
-    demo::DemoOptions d;
-    std::string error;
-    ASSERT_TRUE(demo::BuildDemoTitle(dir, d, error)) << error;
-  };
-  o.timeoutMs = 120000;
-  harness::GameRun run(o);
-  run.KeyDown(SDL_SCANCODE_LCTRL);
-  ASSERT_TRUE(run.RunUntil([] { return g_app->mode == MODE_TITLE; }, 2000));
-  run.KeyUp(SDL_SCANCODE_LCTRL);
-  ASSERT_TRUE(run.RunUntil([] { return g_titleScreen && g_titleScreen->state == 2; }, 10000));
+  harness::GameRun run(harness::DemoGame(120000));
+  ASSERT_NO_FATAL_FAILURE(harness::SkipToTitle(run));
 
   const RECT& start = g_titleScreen->entryRect[0];
-  int x = (start.left + start.right) / 2, y = (start.top + start.bottom) / 2;
+  const int x = harness::CentreX(start), y = harness::CentreY(start);
   run.MoveTo(x, y);
   ASSERT_TRUE(run.RunFrames(2));
   run.ButtonDown(SDL_BUTTON_LEFT, x, y);

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "../sndcmd/sndcmd_fixture.h"
 #include "content/ending_content.h"
 #include "gfx/crt_rand.h"
 #include "harness/harness.h"
+#include "harness/sndcmd_fixture.h"
 
 namespace {
 

@@ -12,14 +12,9 @@
 #include "app/screens.h"
 #include "assets/config.h"
 #include "content/extras_content.h"
-#include "demo/bmp_file.h"
-#include "demo/pictures.h"
-#include "demo_window/window_art.h"
 #include "gfx/dib.h"
-#include "harness/harness.h"
-#include "oggenc/oggenc.h"
+#include "harness/demo_run.h"
 #include "scenario/scr_engine.h"
-#include "scrasm/scrasm.h"
 #include "screens/music_room.h"
 #include "screens/scene_replay.h"
 #include "sound/sound_channel.h"
@@ -29,37 +24,21 @@
 
 namespace {
 
-// A mode without a handler: the program idles there until a test opens a
-// screen.
-constexpr uint8_t kParked = 7;
+using harness::kParked;
 
 // Track t (0..4) of the room lasts kTrackMs[t]; the clicks differ as well.
 constexpr int kTrackMs[5] = {1000, 1200, 1400, 1600, 1800};
 constexpr int kClickMs = 100, kBackClickMs = 150, kSceneClickMs = 200;
 
-void WritePicture(const std::string& dir, const std::string& rel, const char* maker) {
-  demo::Picture p = demo::MakePicture(maker, {});
-  ASSERT_TRUE(p.dib) << maker;
-  ASSERT_TRUE(demo::WriteBmp(dir + "/" + rel, *p.dib, p.bits));
-}
-
-void WriteSound(const std::string& dir, const std::string& rel, int ms) {
-  ASSERT_TRUE(oggenc::EncodeFile(oggenc::Tone(440, 44100 * ms / 1000), dir + "/" + rel)) << rel;
-}
-
-void WriteScript(const std::string& dir, const std::string& rel, const std::string& src) {
-  scrasm::AsmOutput out;
-  ASSERT_TRUE(scrasm::Assemble(src, out)) << out.error;
-  std::filesystem::create_directories(std::filesystem::path(dir + "/" + rel).parent_path());
-  ASSERT_TRUE(scrasm::WriteScriptFile(dir + "/" + rel, out.bytes));
-}
+using harness::DibChecksum;
+using harness::ExpectSlots;
+using harness::WritePicture;
+using harness::WriteScript;
+using harness::WriteTone;
 
 void WriteExtras(const std::string& dir) {
-  std::string error;
-  ASSERT_TRUE(demo_window::WriteWindowArt(dir, demo_window::Look::kFlat, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(harness::WriteFlatWindowArt(dir));
   std::filesystem::create_directories(dir + "/system");
-  std::filesystem::create_directories(dir + "/bgm");
-  std::filesystem::create_directories(dir + "/se");
   WritePicture(dir, "system/music_base.bmp", "music_base");
   WritePicture(dir, "system/music_p.bmp", "music_sheet");
   WritePicture(dir, "system/music_p2.bmp", "music_rows");
@@ -67,10 +46,10 @@ void WriteExtras(const std::string& dir) {
   WritePicture(dir, "system/scene_base.bmp", "scene_base");
   WritePicture(dir, "system/scene_p.bmp", "scene_sheet");
   WritePicture(dir, "system/sam_scene01.bmp", "scene_thumbs");
-  for (int t = 0; t < 5; ++t) WriteSound(dir, std::string("bgm/") + g_musicTracks[t + 1], kTrackMs[t]);
-  WriteSound(dir, "se/sys_a002.ogg", kClickMs);
-  WriteSound(dir, "se/sys_010.ogg", kBackClickMs);
-  WriteSound(dir, "se/sys_g004.ogg", kSceneClickMs);
+  for (int t = 0; t < 5; ++t) WriteTone(dir, std::string("bgm/") + g_musicTracks[t + 1], kTrackMs[t]);
+  WriteTone(dir, "se/sys_a002.ogg", kClickMs);
+  WriteTone(dir, "se/sys_010.ogg", kBackClickMs);
+  WriteTone(dir, "se/sys_g004.ogg", kSceneClickMs);
   WriteScript(dir, std::string("script/") + g_replayScripts[1], "OP_END\n");
 }
 
@@ -90,19 +69,9 @@ void DropClick() {
   g_se[0] = nullptr;
 }
 
-uint64_t Checksum(const CDib* d, int x, int y, int w, int h) {
-  uint64_t hash = 1469598103934665603ull;
-  for (int j = y; j < y + h; ++j)
-    for (int i = x; i < x + w; ++i) {
-      hash ^= d->GetPixel(i, j) & 0xFFFFFF;
-      hash *= 1099511628211ull;
-    }
-  return hash;
-}
-
 // Whether the back buffer shows the clean page (cdib[3]) in a rectangle.
 bool ShowsClean(int x, int y, int w, int h) {
-  return Checksum(cdib[CDIB_BACK_BUFFER], x, y, w, h) == Checksum(cdib[3], x, y, w, h);
+  return DibChecksum(cdib[CDIB_BACK_BUFFER], x, y, w, h) == DibChecksum(cdib[3], x, y, w, h);
 }
 
 struct SPoint {
@@ -139,22 +108,12 @@ class ExtrasRun : public harness::GameRun {
     if (mode == MODE_SCENE_REPLAY) return g_sceneReplay && g_sceneReplay->state == 2;
     return false;
   }
-  void ClickAt(SPoint p) {
-    Click(p.x, p.y);
-    RunFor(100);
-  }
-  void Hover(SPoint p) {
-    MoveTo(p.x, p.y);
-    RunFor(30);
-  }
+  void ClickAt(SPoint p) { ClickAndRun(p.x, p.y); }
+  void Hover(SPoint p) { MoveAndRun(p.x, p.y, 30); }
   bool UntilModeIsNot(uint8_t mode, uint32_t maxMs = 3000) {
     return RunUntil([mode] { return g_app->mode != mode; }, maxMs);
   }
 };
-
-void ExpectSlots(int first, int last, bool held) {
-  for (int i = first; i <= last; ++i) EXPECT_EQ(cdib[i] != nullptr, held) << "slot " << i;
-}
 
 // --- content and art ----------------------------------------------------------
 
@@ -169,18 +128,13 @@ TEST(ExtrasContent, TheRoomsFirstTrackIsTheExtrasTrackAndEveryTrackIsNamed) {
 }
 
 TEST(ExtrasArt, SheetsCoverTheRegionsTheScreensCut) {
-  struct Case {
-    const char* maker;
-    int w, h, bits;
-  } cases[] = {{"music_base", 800, 600, 24},  {"music_sheet", 730, 95, 32},  {"music_rows", 515, 372, 32},
-               {"scene_base", 800, 600, 24},  {"scene_sheet", 735, 144, 32}, {"scene_thumbs", 608, 342, 24}};
-  for (const Case& c : cases) {
-    demo::Picture p = demo::MakePicture(c.maker, {});
-    ASSERT_TRUE(p.dib) << c.maker;
-    EXPECT_EQ(p.dib->GetWidth(), c.w) << c.maker;
-    EXPECT_EQ(p.dib->GetHeight(), c.h) << c.maker;
-    EXPECT_EQ(p.bits, c.bits) << c.maker;
-  }
+  harness::ExpectSheets({{"music_base", 800, 600, 24},
+                         {"music_sheet", 730, 95, 32},
+                         {"music_rows", 515, 372, 32},
+                         {"scene_base", 800, 600, 24},
+                         {"scene_sheet", 735, 144, 32},
+                         {"scene_thumbs", 608, 342, 24}},
+                        harness::SheetSize::kExact);
 }
 
 // --- extras music ---------------------------------------------------------------
@@ -350,14 +304,14 @@ TEST(MusicRoom, HoverHighlightsOtherRowsAndRestoresThemFromTheCleanPage) {
   const int rowY[5] = {77, 153, 229, 305, 381};
   EXPECT_FALSE(ShowsClean(143, rowY[0], 515, 68)) << "the current track is marked";
   for (int k = 1; k < 5; ++k) EXPECT_TRUE(ShowsClean(143, rowY[k], 515, 68)) << k;
-  const uint64_t current = Checksum(cdib[CDIB_BACK_BUFFER], 143, rowY[0], 515, 68);
+  const uint64_t current = DibChecksum(cdib[CDIB_BACK_BUFFER], 143, rowY[0], 515, 68);
 
   run.Hover(kRow[3]);
   EXPECT_EQ(g_musicRoom->row, 4);
   EXPECT_FALSE(ShowsClean(143, rowY[3], 515, 68));
   run.Hover(kRow[0]);  // the current track keeps its own mark
   EXPECT_TRUE(ShowsClean(143, rowY[3], 515, 68));
-  EXPECT_EQ(Checksum(cdib[CDIB_BACK_BUFFER], 143, rowY[0], 515, 68), current);
+  EXPECT_EQ(DibChecksum(cdib[CDIB_BACK_BUFFER], 143, rowY[0], 515, 68), current);
   run.Hover(kBackButton);
   EXPECT_EQ(g_musicRoom->bottomButton, 4);
   EXPECT_FALSE(ShowsClean(726, 564, 62, 29));
@@ -409,7 +363,7 @@ TEST(SceneReplay, OnlyUnlockedScenesWithAScriptShowAndReact) {
   ASSERT_TRUE(base.LoadFile(nullptr, "system\\scene_base.bmp"));
   auto cellShowsBase = [&](int i) {
     const RECT& r = g_sceneReplay->cellRect[i];
-    return Checksum(cdib[3], r.left, r.top, 152, 114) == Checksum(&base, r.left, r.top, 152, 114);
+    return DibChecksum(cdib[3], r.left, r.top, 152, 114) == DibChecksum(&base, r.left, r.top, 152, 114);
   };
   EXPECT_FALSE(cellShowsBase(0));
   for (int i = 1; i < 11; ++i) EXPECT_TRUE(cellShowsBase(i)) << i;

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <vector>
 
-#include "fx_fixture.h"
+#include "harness/fx_fixture.h"
 #include "state/input.h"
 
 namespace fx {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "fx_fixture.h"
+#include "harness/fx_fixture.h"
 #include "state/input.h"
 
 namespace fx {

@@ -16,8 +16,7 @@
 #include "demo/bmp_file.h"
 #include "demo/paint.h"
 #include "gfx/dib.h"
-#include "harness/harness.h"
-#include "oggenc/oggenc.h"
+#include "harness/demo_run.h"
 #include "scenario/scr_engine.h"
 #include "screens/cg_gallery.h"
 #include "sound/sound_channel.h"
@@ -27,8 +26,7 @@
 
 namespace {
 
-// A mode without a handler: nothing draws while the test holds it there.
-constexpr uint8_t kParked = 7;
+using harness::kParked;
 
 constexpr uint32_t kBase[2] = {0x203040, 0x402030};
 constexpr uint32_t kFrame = 0xF0F000;
@@ -101,10 +99,7 @@ harness::Options GalleryFixture(bool withArt = true, bool withMusic = false) {
     std::filesystem::create_directories(dir + "/system");
     std::filesystem::create_directories(dir + "/bmp");
     if (withArt) WriteGalleryArt(dir);
-    if (withMusic) {
-      std::filesystem::create_directories(dir + "/bgm");
-      ASSERT_TRUE(oggenc::EncodeFile(oggenc::Tone(330, 44100), dir + "/bgm/bgm01.ogg"));
-    }
+    if (withMusic) harness::WriteTone(dir, "bgm/bgm01.ogg", 1000, 330);
   };
   return o;
 }
@@ -121,8 +116,8 @@ RECT BottomRect(int b) {
   static const CCgGallery g;
   return g.bottomRect[b];
 }
-int CentreX(const RECT& r) { return (r.left + r.right) / 2; }
-int CentreY(const RECT& r) { return (r.top + r.bottom) / 2; }
+using harness::CentreX;
+using harness::CentreY;
 
 class GalleryRun : public harness::GameRun {
  public:

@@ -166,24 +166,22 @@ void GameRun::MoveTo(int x, int y, uint32_t at) {
   Inject(At(at), e);
 }
 
-void GameRun::ButtonDown(int sdlButton, int x, int y, uint32_t at) {
+void GameRun::InjectButton(uint32_t type, int sdlButton, int x, int y, uint32_t at) {
   SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONDOWN;
+  e.type = type;
   e.button.button = uint8_t(sdlButton);
-  e.button.state = SDL_PRESSED;
+  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
   e.button.x = x;
   e.button.y = y;
   Inject(At(at), e);
 }
 
+void GameRun::ButtonDown(int sdlButton, int x, int y, uint32_t at) {
+  InjectButton(SDL_MOUSEBUTTONDOWN, sdlButton, x, y, at);
+}
+
 void GameRun::ButtonUp(int sdlButton, int x, int y, uint32_t at) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEBUTTONUP;
-  e.button.button = uint8_t(sdlButton);
-  e.button.state = SDL_RELEASED;
-  e.button.x = x;
-  e.button.y = y;
-  Inject(At(at), e);
+  InjectButton(SDL_MOUSEBUTTONUP, sdlButton, x, y, at);
 }
 
 void GameRun::Click(int x, int y, uint32_t holdMs, uint32_t at) {
@@ -293,6 +291,16 @@ uint64_t GameRun::WindowChecksum(int x, int y, int w, int h) const {
   return hash;
 }
 
+uint64_t GameRun::BackChecksum(int x, int y, int w, int h) const {
+  uint64_t hash = 1469598103934665603ull;
+  for (int j = y; j < y + h; ++j)
+    for (int i = x; i < x + w; ++i) {
+      hash ^= BackPixel(i, j);
+      hash *= 1099511628211ull;
+    }
+  return hash;
+}
+
 std::string GameRun::SaveFrames(const std::string& name) const {
   const char* bin = std::getenv("KORV_BINARY_DIR");
   fs::path dir = fs::path(bin && *bin ? bin : (oldCwd_.empty() ? "." : oldCwd_)) / "test-frames";
@@ -313,9 +321,15 @@ std::string GameRun::SaveFrames(const std::string& name) const {
   return windowFile;
 }
 
-bool WriteBmp(const std::string& path, const uint32_t* pixels, int width, int height, int pitchPixels) {
-  if (!pixels || width <= 0 || height <= 0) return false;
-  const uint32_t rowBytes = (uint32_t(width) * 3u + 3u) & ~3u;
+namespace {
+
+// A bottom-up BMP of 24 or 32 bits a pixel; pixel(x, y) gives 0xAARRGGBB,
+// rows top-down (the alpha kept only at 32 bits).
+bool WriteBmpOf(const std::string& path, int width, int height, int bits,
+                const std::function<uint32_t(int x, int y)>& pixel) {
+  if (width <= 0 || height <= 0) return false;
+  const uint32_t bytes = uint32_t(bits / 8);
+  const uint32_t rowBytes = (uint32_t(width) * bytes + 3u) & ~3u;
   const uint32_t dataSize = rowBytes * uint32_t(height);
   std::vector<uint8_t> out(54 + dataSize, 0);
   auto put16 = [&](size_t at, uint16_t v) {
@@ -333,20 +347,30 @@ bool WriteBmp(const std::string& path, const uint32_t* pixels, int width, int he
   put32(18, uint32_t(width));
   put32(22, uint32_t(height));
   put16(26, 1);
-  put16(28, 24);
+  put16(28, uint16_t(bits));
   put32(34, dataSize);
   for (int y = 0; y < height; ++y) {
     uint8_t* row = out.data() + 54 + size_t(height - 1 - y) * rowBytes;
     for (int x = 0; x < width; ++x) {
-      const uint32_t p = pixels[size_t(y) * size_t(pitchPixels) + size_t(x)];
-      row[x * 3 + 0] = uint8_t(p);
-      row[x * 3 + 1] = uint8_t(p >> 8);
-      row[x * 3 + 2] = uint8_t(p >> 16);
+      const uint32_t p = pixel(x, y);
+      for (uint32_t b = 0; b < bytes; ++b) row[x * bytes + b] = uint8_t(p >> (8 * b));
     }
   }
   std::ofstream f(path, std::ios::binary);
   f.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
   return bool(f);
+}
+
+}  // namespace
+
+bool WriteBmp(const std::string& path, const uint32_t* pixels, int width, int height, int pitchPixels) {
+  if (!pixels) return false;
+  return WriteBmpOf(path, width, height, 24,
+                    [&](int x, int y) { return pixels[size_t(y) * size_t(pitchPixels) + size_t(x)]; });
+}
+
+bool WriteBmp32(const std::string& path, int width, int height, const std::function<uint32_t(int x, int y)>& pixel) {
+  return WriteBmpOf(path, width, height, 32, pixel);
 }
 
 }  // namespace harness

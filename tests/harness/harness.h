@@ -47,6 +47,10 @@ class CDib;
 
 namespace harness {
 
+// A mode without a handler: the program's ticks only sleep and repaint, and
+// nothing draws over the screen, until a test opens a screen.
+constexpr uint8_t kParked = 7;
+
 struct Options {
   // Called with the game directory's host path before the program starts.
   std::function<void(const std::string& dir)> setup;
@@ -102,6 +106,16 @@ class GameRun {
   // Move there, press, release holdMs later.
   void Click(int x, int y, uint32_t holdMs = 50, uint32_t at = kNow);
   void RightClick(int x, int y, uint32_t holdMs = 50, uint32_t at = kNow);
+  // A click (or the cursor moved there), then ms of frames for the program
+  // to act on it.
+  bool ClickAndRun(int x, int y, uint32_t ms = 100) {
+    Click(x, y);
+    return RunFor(ms);
+  }
+  bool MoveAndRun(int x, int y, uint32_t ms) {
+    MoveTo(x, y);
+    return RunFor(ms);
+  }
   // Positive notches turn away from the player ("up").
   void Wheel(int notches, uint32_t at = kNow);
   // Keys by scancode; the keypad follows Options::numLock.
@@ -128,6 +142,8 @@ class GameRun {
   uint32_t WindowPixel(int x, int y) const;  // 0x00RRGGBB; 0 outside
   // FNV-1a over the 0x00RRGGBB pixels of a rectangle of the window image.
   uint64_t WindowChecksum(int x, int y, int w, int h) const;
+  // FNV-1a over the pixels of a rectangle of the back buffer.
+  uint64_t BackChecksum(int x, int y, int w, int h) const;
   // Writes the window image and the back buffer as "<name>-window.bmp" and
   // "<name>-back.bmp" into the frame directory; returns the window file.
   std::string SaveFrames(const std::string& name) const;
@@ -137,6 +153,7 @@ class GameRun {
  private:
   uint32_t At(uint32_t at) const { return at == kNow ? Now() : at; }
   void Inject(uint32_t at, const SDL_Event& e);
+  void InjectButton(uint32_t type, int sdlButton, int x, int y, uint32_t at);
   SDL_Event KeyEvent(uint32_t type, SDL_Scancode key, bool repeat) const;
 
   Options options_;
@@ -150,5 +167,7 @@ class GameRun {
 
 // Writes 800x600-style 0x00RRGGBB pixels as a 24-bit BMP.
 bool WriteBmp(const std::string& path, const uint32_t* pixels, int width, int height, int pitchPixels);
+// A 32-bit BMP with its alpha; pixel(x, y) gives 0xAARRGGBB, rows top-down.
+bool WriteBmp32(const std::string& path, int width, int height, const std::function<uint32_t(int x, int y)>& pixel);
 
 }  // namespace harness

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "demo/bmp_file.h"
-#include "scenario/engine_fixture.h"
+#include "harness/engine_fixture.h"
 
 namespace {
+
+using harness::Replace;
+using harness::Solid;
 
 class InferenceTest : public EngineTest {
  protected:
@@ -361,16 +364,8 @@ class InferenceDrawTest : public InferenceTest {
     CDib* names = Solid(264, 800, 0xFF000000u | kPlain);
     Write("system/note_name01.bmp", names);
     Write("system/note_name04.bmp", Solid(264, 800, 0xFF000000u | kPicked));
-    delete cdib[CDIB_SCREEN];
-    cdib[CDIB_SCREEN] = Solid(800, 600, 0xFF000000u);
-    delete cdib[CDIB_BACK_BUFFER];
-    cdib[CDIB_BACK_BUFFER] = Solid(800, 600, 0xFF000000u);
-  }
-  static CDib* Solid(int w, int h, uint32_t pixel) {
-    CDib* d = new CDib();
-    d->Create(nullptr, w, h, 32);
-    d->Fill(pixel, nullptr);
-    return d;
+    Replace(cdib[CDIB_SCREEN], Solid(800, 600, 0xFF000000u));
+    Replace(cdib[CDIB_BACK_BUFFER], Solid(800, 600, 0xFF000000u));
   }
   static void Fill(CDib* d, int x, int y, int w, int h, uint32_t rgb) {
     const RECT r{x, y, x + w, y + h};

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "demo/bmp_file.h"
+#include "harness/engine_fixture.h"
 #include "platform/cursor.h"
-#include "scenario/engine_fixture.h"
 
 extern const char* const g_investigateScripts[100];
 

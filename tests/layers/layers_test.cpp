@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "fx/fx_fixture.h"
 #include "gfx/blt.h"
 #include "gfx/transition.h"
+#include "harness/fx_fixture.h"
 
 namespace {
 

@@ -7,40 +7,25 @@
 #include <string>
 
 #include "assets/config.h"
-#include "demo/demo_title.h"
 #include "gfx/dib.h"
-#include "harness/harness.h"
+#include "harness/demo_run.h"
 #include "scenario/scr_engine.h"
-#include "scrasm/scrasm.h"
 #include "state/app.h"
 #include "state/modes.h"
 
 namespace {
 
-void WriteScript(const std::string& dir, const std::string& name, const std::string& src) {
-  scrasm::AsmOutput out;
-  ASSERT_TRUE(scrasm::Assemble(src, out)) << out.error;
-  ASSERT_TRUE(scrasm::WriteScriptFile(dir + "/script/" + name, out.bytes));
-}
-
 harness::Options MapGame() {
-  harness::Options o;
-  o.setup = [](const std::string& dir) {
-    std::string error;
-    ASSERT_TRUE(demo::BuildDemoTitle(dir, demo::DemoOptions(), error)) << error;
-    WriteScript(dir, "maprun.s", "  OP_MAP_MOVE 0, 0\n  OP_END\n");
-    WriteScript(dir, "MAP00_2.s", "  OP_SET_VAR 9, 77\n  OP_HALT 0, 0, 0\n");
-  };
-  o.timeoutMs = 120000;
-  return o;
+  return harness::DemoGame(120000, demo::DemoOptions(), [](const std::string& dir) {
+    harness::WriteScript(dir, "script/maprun.s", "  OP_MAP_MOVE 0, 0\n  OP_END\n");
+    harness::WriteScript(dir, "script/MAP00_2.s", "  OP_SET_VAR 9, 77\n  OP_HALT 0, 0, 0\n");
+  });
 }
 
 TEST(MapRun, ChooseAPlaceOnTheDemoMap) {
   harness::GameRun run(MapGame());
   g_app->mode = MODE_IDLE;
-  ASSERT_NE(g_scrEngine->LoadScript("maprun.s"), nullptr);
-  g_app->mode = MODE_SCRIPT;
-  g_scrEngine->step = 0;
+  ASSERT_NO_FATAL_FAILURE(harness::StartScript("maprun.s"));
   ASSERT_TRUE(run.RunUntil([] { return g_app->mode == MODE_MAP_MOVE && g_scrEngine->step == 2; }, 3000));
   EXPECT_EQ(run.BackPixel(790, 540), cdib[1]->GetPixel(790, 540) & 0xFFFFFF);
 

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "demo/bmp_file.h"
-#include "scenario/engine_fixture.h"
-#include "sound/sound_channel.h"
+#include "harness/engine_fixture.h"
 
 namespace {
 
@@ -33,12 +32,7 @@ constexpr RECT kPlaces[10] = {
     {691, 263, 784, 291}, {673, 283, 778, 311},
 };
 
-CDib* Solid(int w, int h, uint32_t pixel) {
-  CDib* d = new CDib();
-  d->Create(nullptr, w, h, 32);
-  d->Fill(pixel, nullptr);
-  return d;
-}
+using harness::Solid;
 
 void FillArea(CDib* d, int x, int y, int w, int h, uint32_t pixel) {
   const RECT r{x, y, x + w, y + h};
@@ -62,14 +56,7 @@ class MapTest : public EngineTest {
     g_config.seOff = 1;  // the map plays its click all the same
   }
   void TearDown() override {
-    for (CVoiceChannel*& v : g_voice) {
-      delete v;
-      v = nullptr;
-    }
-    for (CSeChannel*& s : g_se) {
-      delete s;
-      s = nullptr;
-    }
+    DeleteChannels();
     delete g_screenSnapshot;
     g_screenSnapshot = nullptr;
     EngineTest::TearDown();
@@ -114,7 +101,6 @@ class MapTest : public EngineTest {
     ASSERT_EQ(e().step, 2);
   }
   void Step() { e().StepMapMove(); }
-  void Advance(uint32_t ms) { plat::SetVirtualTime(plat::TimeMs() + ms); }
   void MoveTo(int x, int y) {
     g_mouseState->x = x;
     g_mouseState->y = y;
@@ -551,10 +537,7 @@ TEST_F(MapTest, ASituationWithoutPlacesIsRefused) {
     ASSERT_EQ(g_app->mode, MODE_MAP_MOVE);
     Step();
     EXPECT_EQ(g_app->mode, MODE_IDLE);
-    ASSERT_EQ(Boxes().size(), 1u);
-    char where[32];
-    std::snprintf(where, sizeof where, "[%#08lx]", static_cast<unsigned long>(out.labels["bad"]));
-    EXPECT_NE(Boxes()[0].text.find(where), std::string::npos) << Boxes()[0].text;
+    ASSERT_NO_FATAL_FAILURE(ExpectOneBoxAt(out.labels["bad"]));
     EXPECT_EQ(cdib[5], nullptr);
     EXPECT_EQ(e().step, 0);
   }

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "message_run.h"
 #include "content/content_tables.h"
 #include "gfx/glyph_font.h"
+#include "harness/message_run.h"
 #include "platform/clock.h"
 #include "sound/sound_channel.h"
 

@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "../sndcmd/sndcmd_fixture.h"
 #include "demo/bmp_file.h"
 #include "gfx/blt.h"
+#include "harness/sndcmd_fixture.h"
 #include "platform/clock.h"
 
 namespace {

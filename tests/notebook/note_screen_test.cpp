@@ -12,7 +12,7 @@
 #include "demo/bmp_file.h"
 #include "demo/paint.h"
 #include "gfx/dib.h"
-#include "harness/harness.h"
+#include "harness/demo_run.h"
 #include "scenario/scr_engine.h"
 #include "screens/note_screen.h"
 #include "state/app.h"
@@ -90,22 +90,13 @@ class NoteRun : public harness::GameRun {
     RunFor(20);
   }
   bool Open() {
-    delete g_screenSnapshot;
-    g_screenSnapshot = new CDib;
-    g_screenSnapshot->Create(nullptr, 800, 600, 32);
-    g_screenSnapshot->FillRect(0, 0, 800, 600, kSnap);
+    harness::NewSnapshot(kSnap);
     g_app->prevMode = MODE_IDLE;
     g_app->mode = MODE_NOTEBOOK;
     return RunUntil([] { return g_noteScreen && g_noteScreen->state == 2; }, 3000);
   }
-  void Hover(int x, int y) {
-    MoveTo(x, y);
-    RunFor(40);
-  }
-  void ClickAt(int x, int y) {
-    Click(x, y);
-    RunFor(100);
-  }
+  void Hover(int x, int y) { MoveAndRun(x, y, 40); }
+  void ClickAt(int x, int y) { ClickAndRun(x, y); }
   bool Is(int x, int y, uint32_t colour) const { return BackPixel(x, y) == colour; }
 };
 

@@ -1,27 +1,15 @@
 // The first preview on the headless backend: the object driven frame by
 // frame on the virtual clock, its timeline checked against the music's
 // checkpoints, the skip from every scene, and a few pixels of its pictures.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "assets/config.h"
 #include "demo/bmp_file.h"
 #include "demo/paint.h"
-#include "gfx/dib.h"
-#include "platform/backend.h"
+#include "harness/engine_fixture.h"
 #include "platform/clock.h"
-#include "platform/hostfs.h"
-#include "scenario/scr_engine.h"
 #include "sequences/preview_a.h"
-#include "sound/sound_channel.h"
-#include "state/app.h"
-#include "state/input.h"
 #include "state/modes.h"
 
 namespace {
@@ -42,26 +30,13 @@ std::unique_ptr<CDib> CodedPanel() {
   return d;
 }
 
-class PreviewATest : public ::testing::Test {
+class PreviewATest : public EngineTest {
  protected:
   void SetUp() override {
-    plat::SetBackend(plat::Backend::kHeadless);
-    plat::UseVirtualClock(true);
-    plat::SetVirtualTime(100000);
-    char tmpl[] = "/tmp/korv-preview-a-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    EngineTest::SetUp();
     WriteArt();
-    plat::SetHostRoot(dir_);
     plat::ForgetDirectoryListings();
-    std::memset(&g_config, 0, sizeof g_config);
     g_config.bgmOff = 1;
-    g_app = new CApp(nullptr, nullptr);
-    g_scrEngine = new CScrEngine(nullptr);
-    if (!g_mouseState) {
-      g_mouseState = new CMouseState();
-      ownMouse_ = true;
-    }
     *g_mouseState = CMouseState();
     cdib[CDIB_BACK_BUFFER] = demo::NewSurface(800, 600, kScreenColour);
     preview_ = std::make_unique<CPreviewA>();
@@ -75,20 +50,7 @@ class PreviewATest : public ::testing::Test {
     g_se[0] = nullptr;
     delete g_voice[0];
     g_voice[0] = nullptr;
-    delete g_app;  // and the engine
-    g_app = nullptr;
-    g_scrEngine = nullptr;
-    for (CDib*& slot : cdib) {
-      delete slot;
-      slot = nullptr;
-    }
-    if (ownMouse_) {
-      delete g_mouseState;
-      g_mouseState = nullptr;
-    }
-    plat::SetHostRoot("");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    EngineTest::TearDown();
   }
 
   void WriteArt() {
@@ -111,8 +73,6 @@ class PreviewATest : public ::testing::Test {
   }
   int32_t MusicTime() const { return static_cast<int32_t>(plat::TimeMs()) - preview_->musicStart; }
 
-  std::string dir_;
-  bool ownMouse_ = false;
   std::unique_ptr<CPreviewA> preview_;
 };
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../sndcmd/sndcmd_fixture.h"
 #include "harness/harness.h"
+#include "harness/sndcmd_fixture.h"
 
 namespace {
 

@@ -15,16 +15,12 @@
 
 #include "app/screens.h"
 #include "assets/config.h"
-#include "demo/bmp_file.h"
-#include "demo/pictures.h"
-#include "demo_window/window_art.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
 #include "gfx/glyph_font.h"
-#include "harness/harness.h"
+#include "harness/demo_run.h"
 #include "platform/msgbox.h"
 #include "scenario/scr_engine.h"
-#include "scrasm/scrasm.h"
 #include "screens/save_record.h"
 #include "state/app.h"
 #include "state/input.h"
@@ -34,14 +30,8 @@ namespace {
 
 constexpr size_t kRecordBytes = 234576;
 
-void WritePicture(const std::string& dir, const std::string& rel, const char* maker,
-                  std::vector<std::pair<const char*, const char*>> options = {}) {
-  demo::Options o;
-  for (const auto& kv : options) o.Set(kv.first, kv.second);
-  demo::Picture p = demo::MakePicture(maker, o);
-  ASSERT_TRUE(p.dib) << maker;
-  ASSERT_TRUE(demo::WriteBmp(dir + "/" + rel, *p.dib, p.bits));
-}
+using harness::PictureOptions;
+using harness::WritePicture;
 
 // A message after setting variable 1 to 7, then a halt.
 const char kScript[] =
@@ -53,22 +43,18 @@ const char kScript[] =
 harness::Options SlotGame() {
   harness::Options o;
   o.setup = [](const std::string& dir) {
-    std::string error;
-    ASSERT_TRUE(demo_window::WriteWindowArt(dir, demo_window::Look::kFlat, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(harness::WriteFlatWindowArt(dir));
     for (const char* kind : {"save", "load"}) {
       const std::string k = kind;
-      WritePicture(dir, "system/" + k + "_base.bmp", "slot_base", {{"title", kind}});
+      WritePicture(dir, "system/" + k + "_base.bmp", "slot_base", PictureOptions({{"title", kind}}));
       WritePicture(dir, "system/" + k + "_parts.bmp", "slot_parts");
     }
     WritePicture(dir, "system/FilleNo.bmp", "slot_numbers");
     WritePicture(dir, "system/number.bmp", "slot_digits");
-    WritePicture(dir, "system/s_sam.bmp", "slot_event_cells", {{"labels", "a|b|c"}});
-    WritePicture(dir, "system/curtain.bmp", "slot_label_rows", {{"labels", "a|b|c|d"}});
-    WritePicture(dir, "system/s_day.bmp", "slot_label_rows", {{"labels", "1|2|3|4"}});
-    scrasm::AsmOutput out;
-    ASSERT_TRUE(scrasm::Assemble(kScript, out)) << out.error;
-    std::filesystem::create_directories(dir + "/script");
-    ASSERT_TRUE(scrasm::WriteScriptFile(dir + "/script/slot_t.s", out.bytes));
+    WritePicture(dir, "system/s_sam.bmp", "slot_event_cells", PictureOptions({{"labels", "a|b|c"}}));
+    WritePicture(dir, "system/curtain.bmp", "slot_label_rows", PictureOptions({{"labels", "a|b|c|d"}}));
+    WritePicture(dir, "system/s_day.bmp", "slot_label_rows", PictureOptions({{"labels", "1|2|3|4"}}));
+    harness::WriteScript(dir, "script/slot_t.s", kScript);
     std::filesystem::create_directories(dir + "/save");
   };
   return o;
@@ -91,10 +77,8 @@ class SlotRun : public harness::GameRun {
 
   // Plays the script to its message, complete on screen, over the pattern.
   void ToMessage() {
-    ASSERT_NE(g_scrEngine->LoadScript("slot_t.s"), nullptr);
-    g_app->mode = MODE_SCRIPT;
-    g_scrEngine->step = 0;
-    ASSERT_TRUE(RunUntil([] { return g_app->mode == MODE_MESSAGE && g_scrEngine->step == 3; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(harness::StartScript("slot_t.s"));
+    ASSERT_TRUE(RunUntil(harness::TextComplete, 5000));
     CDib* screen = cdib[CDIB_SCREEN];
     ASSERT_TRUE(screen);
     for (int y = 0; y < 600; ++y)

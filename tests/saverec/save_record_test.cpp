@@ -6,28 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "../scenario/engine_fixture.h"
 #include "demo/bmp_file.h"
 #include "demo_window/window_art.h"
 #include "gfx/blt.h"
-#include "gfx/glyph_font.h"
+#include "harness/demo_run.h"
+#include "harness/engine_fixture.h"
 #include "screens/save_record.h"
-#include "sound/sound_channel.h"
 
 namespace {
 
-CDib* Solid(int w, int h, uint32_t pixel) {
-  CDib* d = new CDib();
-  d->Create(nullptr, w, h, 32);
-  d->SetFillColor(pixel);
-  d->Fill(pixel, nullptr);
-  return d;
-}
+CDib* Solid(int w, int h, uint32_t pixel) { return harness::SolidFilled(w, h, pixel); }
 
-void Replace(CDib*& slot, CDib* d) {
-  delete slot;
-  slot = d;
-}
+using harness::Replace;
 
 template <class T>
 T At(const SSaveRecord& r, size_t offset) {
@@ -45,13 +35,12 @@ class SaveRecordTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(demo_window::WriteWindowArt(dir_, demo_window::Look::kFlat, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(harness::WriteFlatWindowArt(dir_));
     plat::ForgetDirectoryListings();
     // An engine made after the art exists loads it, as in the game.
     delete g_scrEngine;
     g_scrEngine = new CScrEngine(nullptr);
-    g_glyphFont = new CGlyphFont(nullptr);
+    MakeGlyphFont();
     g_glyphFont->SetFont(24, 0);
     for (int slot : {CDIB_SCREEN, CDIB_STAGE, CDIB_BACK_BUFFER, CDIB_STAGE_COPY})
       Replace(cdib[slot], Solid(800, 600, 0xFF000000));
@@ -61,14 +50,9 @@ class SaveRecordTest : public EngineTest {
     std::memset(&g_saveRecord, 0, sizeof g_saveRecord);
   }
   void TearDown() override {
-    for (CSeChannel*& s : g_se) {
-      delete s;
-      s = nullptr;
-    }
+    DeleteSeChannels();
     delete g_bgm;
     g_bgm = nullptr;
-    delete g_glyphFont;
-    g_glyphFont = nullptr;
     delete g_dibCharBack;
     g_dibCharBack = nullptr;
     EngineTest::TearDown();

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "engine_fixture.h"
+#include "harness/engine_fixture.h"
 #include "scenario/scr_opcodes.h"
 
 namespace {

@@ -1,20 +1,19 @@
 #include <cstring>
 #include <string>
 
-#include "engine_fixture.h"
-#include "scenario/scr_text.h"
+#include "harness/engine_fixture.h"
 
 namespace {
 
-using MessageTest = EngineTest;
-
-// What the message step does about the backlog once a text is on screen: a
-// speaker-name text is not counted, any other is.
-void CountShownText() {
-  const char* t = g_scrEngine->messageText;
-  if (!IsSpeakerMark(t)) ++g_app->backlogCount;
-  g_app->mode = MODE_SCRIPT;
-}
+class MessageTest : public EngineTest {
+ protected:
+  // The message step on the text on screen as far as its backlog count (a
+  // speaker-name text goes back to the script uncounted), then the advance.
+  static void CountShownText() {
+    for (int n = 0; n < 4 && g_app->mode == MODE_MESSAGE && e().step < 2; ++n) e().StepMessage(e().messageText);
+    if (g_app->mode == MODE_MESSAGE) e().AdvanceMessage(false, false);
+  }
+};
 
 TEST_F(MessageTest, CopiesTheTextAndSetsTheResumePoint) {
   scrasm::AsmOutput out;
@@ -81,8 +80,7 @@ TEST_F(MessageTest, SpeakerVoiceAndStyle) {
   // "＃ミナ" names the speaker; its entry is overwritten by the spoken text.
   Start("OP_MESSAGE \"\xEF\xBC\x83\xE3\x83\x9F\xE3\x83\x8A\"\nOP_MESSAGE \"hello\"\nOP_END\n");
   RunScript();
-  CountShownText();
-  e().speakerName = strdup("\x83\x7E\x83\x69");
+  CountShownText();  // the step takes the name
   std::strcpy(e().voiceName, "min0001.ogg");
   RunScript();
   CountShownText();

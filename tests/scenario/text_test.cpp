@@ -1,11 +1,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine_fixture.h"
-#include "gfx/glyph_font.h"
+#include "harness/engine_fixture.h"
 #include "platform/cp932.h"
 #include "scenario/scr_text.h"
-#include "sound/sound_channel.h"
 
 namespace {
 
@@ -88,10 +86,7 @@ TEST(TextRules, ParsingInTextCommands) {
 class TextCommandTest : public EngineTest {
  protected:
   void TearDown() override {
-    for (CSeChannel*& s : g_se) {
-      delete s;
-      s = nullptr;
-    }
+    DeleteSeChannels();
     delete g_glyphFont;
     g_glyphFont = nullptr;
     EngineTest::TearDown();

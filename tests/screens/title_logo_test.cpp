@@ -8,10 +8,8 @@
 
 #include "app/screens.h"
 #include "assets/config.h"
-#include "demo/bmp_file.h"
-#include "demo/pictures.h"
 #include "gfx/dib.h"
-#include "harness/harness.h"
+#include "harness/demo_run.h"
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
 #include "sound/sound_channel.h"
@@ -45,11 +43,7 @@ TEST(TitleScreen, UpAndDownStepThroughTheEntriesAndWrap) {
     EXPECT_EQ(CTitleScreen::StepEntry(c.from, c.direction), c.to) << int(c.from) << " " << c.direction;
 }
 
-void WritePicture(const std::string& dir, const std::string& rel, const char* maker, const demo::Options& o = {}) {
-  demo::Picture p = demo::MakePicture(maker, o);
-  ASSERT_TRUE(p.dib);
-  ASSERT_TRUE(demo::WriteBmp(dir + "/" + rel, *p.dib, p.bits));
-}
+using harness::WritePicture;
 
 // A game directory with the logo and title pictures only.
 harness::Options TitleFixture() {
@@ -301,8 +295,7 @@ TEST(TitleScreen, EachEntryEntersItsMode) {
     ToTitleInput(run);
     g_scrEngine->openedFromGame = 1;
     g_scrEngine->weatherOn = 1;
-    const RECT& r = g_titleScreen->entryRect[c.entry - 1];
-    run.Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    harness::ClickCentre(run, g_titleScreen->entryRect[c.entry - 1]);
     ASSERT_TRUE(run.RunUntil([&] { return g_app->mode != MODE_TITLE; }, 5000)) << "entry " << c.entry;
     EXPECT_EQ(g_app->mode, c.mode) << "entry " << c.entry;
     EXPECT_EQ(g_scrEngine->openedFromGame, 0) << "entry " << c.entry;
@@ -340,8 +333,7 @@ TEST(TitleScreen, SelectionAndFadeTakeOneFrameEachWithCtrl) {
 TEST(TitleScreen, QuitEndsTheProgram) {
   harness::GameRun run(TitleFixture());
   ToTitleInput(run);
-  const RECT& r = g_titleScreen->entryRect[4];
-  run.Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  harness::ClickCentre(run, g_titleScreen->entryRect[4]);
   run.RunFor(5000);
   EXPECT_TRUE(run.Ended());
   // No question: the title's quit entry closes at once.

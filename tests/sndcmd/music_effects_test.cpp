@@ -2,7 +2,7 @@
 // what plays while text is skipped, fades and the load-then-play pair.
 #include <cstring>
 
-#include "sndcmd_fixture.h"
+#include "harness/sndcmd_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // commands a script may not give.
 #include <cstring>
 
-#include "sndcmd_fixture.h"
+#include "harness/sndcmd_fixture.h"
 
 namespace {
 

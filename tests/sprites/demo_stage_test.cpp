@@ -6,12 +6,9 @@
 #include <string>
 
 #include "app/screens.h"
-#include "demo/demo_title.h"
 #include "gfx/dib.h"
-#include "harness/harness.h"
+#include "harness/demo_run.h"
 #include "scenario/scr_engine.h"
-#include "scrasm/scrasm.h"
-#include "sprites/sprite_fixture.h"
 #include "state/app.h"
 #include "state/modes.h"
 
@@ -20,25 +17,7 @@ namespace {
 bool InMessage() { return g_app->mode == MODE_MESSAGE || g_app->mode == MODE_PAGE_WAIT; }
 
 harness::Options DemoGame(const std::function<void(const std::string&)>& more = nullptr) {
-  harness::Options o;
-  o.setup = [more](const std::string& dir) {
-    std::string error;
-    ASSERT_TRUE(demo::BuildDemoTitle(dir, demo::DemoOptions(), error)) << error;
-    if (more) more(dir);
-  };
-  o.timeoutMs = 240000;
-  return o;
-}
-
-// Logo (Ctrl runs it through), title, New game: the script runs.
-void StartNewGame(harness::GameRun& run) {
-  run.KeyDown(SDL_SCANCODE_LCTRL);
-  ASSERT_TRUE(run.RunUntilMode(MODE_TITLE, 2000));
-  run.KeyUp(SDL_SCANCODE_LCTRL);
-  ASSERT_TRUE(run.RunUntil([] { return g_titleScreen && g_titleScreen->state == 2; }, 10000));
-  const RECT& start = g_titleScreen->entryRect[0];
-  run.Click((start.left + start.right) / 2, (start.top + start.bottom) / 2);
-  ASSERT_TRUE(run.RunUntilMode(MODE_SCRIPT, 8000));
+  return harness::DemoGame(240000, demo::DemoOptions(), more);
 }
 
 void NextPage(harness::GameRun& run) {
@@ -68,7 +47,7 @@ int SpriteMisses(const harness::GameRun& run, const char* name, int x, int y) {
 
 TEST(DemoStage, SpritesStandWhereTheDemoScriptPutsThem) {
   harness::GameRun run(DemoGame());
-  StartNewGame(run);
+  harness::StartNewGame(run);
   NextPage(run);
   EXPECT_EQ(SpriteMisses(run, "chara\\mina01.bmp", 260, 40), 0);
   EXPECT_EQ(g_app->spriteX[0], 260);
@@ -92,7 +71,7 @@ TEST(DemoStage, SpritesStandWhereTheDemoScriptPutsThem) {
 constexpr uint32_t kPlate = 0x3050A0, kSymbol = 0xF0E040;
 
 void WriteIconSheet(const std::string& dir) {
-  ASSERT_TRUE(sprites_test::WriteBmp32(dir + "/system/t_icon.bmp", 348, 472, [](int x, int y) -> uint32_t {
+  ASSERT_TRUE(harness::WriteBmp32(dir + "/system/t_icon.bmp", 348, 472, [](int x, int y) -> uint32_t {
     if (x >= 116 && x < 174 && y < 58) return 0xFF000000u | kSymbol;
     if (x < 116 && y >= 116 && y < 232) return 0xFF000000u | kPlate;
     return 0;
@@ -114,12 +93,10 @@ TEST(DemoStage, ASpriteWalksInUnderTheWaitAndAnIconShowsOverTheMessage) {
     OP_END
   )";
   harness::GameRun run(DemoGame([scene](const std::string& dir) {
-    scrasm::AsmOutput out;
-    ASSERT_TRUE(scrasm::Assemble(scene, out)) << out.error;
-    ASSERT_TRUE(scrasm::WriteScriptFile(dir + "/script/start.s", out.bytes));
+    harness::WriteScript(dir, "script/start.s", scene);
     WriteIconSheet(dir);
   }));
-  StartNewGame(run);
+  harness::StartNewGame(run);
   ASSERT_TRUE(run.RunUntil([] { return g_app->mode == MODE_WAIT; }, 10000));
   ASSERT_TRUE(run.RunFor(500));
   // Halfway in: left of its end, not yet at full level.

@@ -6,45 +6,17 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "gfx/blt.h"
-#include "scenario/engine_fixture.h"
+#include "harness/engine_fixture.h"
+#include "harness/harness.h"
 
 namespace sprites_test {
 
-inline CDib* Solid(int w, int h, uint32_t argb) {
-  CDib* d = new CDib();
-  d->Create(nullptr, w, h, 32);
-  d->SetFillColor(argb);
-  d->Fill(argb, nullptr);
-  return d;
-}
-
-// A 32-bit BMP with its alpha; pixel(x, y) gives 0xAARRGGBB, rows top-down.
-inline bool WriteBmp32(const std::string& path, int w, int h, const std::function<uint32_t(int, int)>& pixel) {
-  std::vector<uint8_t> f(54 + size_t(w) * size_t(h) * 4, 0);
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + size_t(i)] = uint8_t(v >> (8 * i));
-  };
-  f[0] = 'B';
-  f[1] = 'M';
-  put32(2, uint32_t(f.size()));
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, uint32_t(w));
-  put32(22, uint32_t(h));
-  f[26] = 1;
-  f[28] = 32;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) put32(54 + (size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4, pixel(x, y));
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
-  return bool(out);
-}
+inline CDib* Solid(int w, int h, uint32_t argb) { return harness::SolidFilled(w, h, argb); }
 
 // The smallest rectangle holding every pixel for which match(0x00RRGGBB)
 // holds; empty (all zero) when there is none.
@@ -96,7 +68,7 @@ class SpriteTest : public EngineTest {
   void WriteSpriteWith(const std::string& name, int w, int h, const std::function<uint32_t(int, int)>& pixel) {
     const std::filesystem::path path = dir_ + "/chara/" + name;
     std::filesystem::create_directories(path.parent_path());
-    ASSERT_TRUE(WriteBmp32(path.string(), w, h, pixel));
+    ASSERT_TRUE(harness::WriteBmp32(path.string(), w, h, pixel));
     plat::ForgetDirectoryListings();
   }
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "scenario/engine_fixture.h"
+#include "harness/engine_fixture.h"
 
 namespace {
 

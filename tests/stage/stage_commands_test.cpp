@@ -7,7 +7,7 @@
 #include "demo_window/window_art.h"
 #include "gfx/blt.h"
 #include "harness/harness.h"
-#include "scenario/engine_fixture.h"
+#include "harness/engine_fixture.h"
 
 namespace {
 
@@ -15,13 +15,7 @@ constexpr uint32_t kTop = 0x3060C0, kBottom = 0xC08020;
 
 uint32_t Rgb(const CDib* d, int x, int y) { return d->GetPixel(x, y) & 0xFFFFFFu; }
 
-CDib* Solid(int w, int h, uint32_t argb) {
-  CDib* d = new CDib();
-  d->Create(nullptr, w, h, 32);
-  d->SetFillColor(argb);
-  d->Fill(argb, nullptr);
-  return d;
-}
+CDib* Solid(int w, int h, uint32_t argb) { return harness::SolidFilled(w, h, argb); }
 
 class StageTest : public EngineTest {
  protected:

@@ -8,12 +8,9 @@
 
 #include "app/screens.h"
 #include "assets/config.h"
-#include "demo/bmp_file.h"
-#include "demo/pictures.h"
-#include "gfx/blt.h"
 #include "gfx/dib.h"
-#include "harness/harness.h"
-#include "message/message_run.h"
+#include "harness/demo_run.h"
+#include "harness/message_run.h"
 #include "scenario/scr_engine.h"
 #include "screens/exit_dialog.h"
 #include "screens/system_menu.h"
@@ -24,28 +21,19 @@
 
 namespace {
 
-// A mode without a handler stands for the game: nothing draws over the
-// screen while the test holds the program there.
-constexpr uint8_t kParked = 7;
+using harness::kParked;  // stands for the game
 
 constexpr int kPlainBody = 0x141838;
 constexpr int kReplayBody = 0x702010;
 
-void WritePicture(const std::string& dir, const std::string& rel, const char* maker, const demo::Options& o = {}) {
-  demo::Picture p = demo::MakePicture(maker, o);
-  ASSERT_TRUE(p.dib) << maker;
-  ASSERT_TRUE(demo::WriteBmp(dir + "/" + rel, *p.dib, p.bits));
-}
-
 void WriteMenuArt(const std::string& dir) {
+  using harness::WritePicture;
   WritePicture(dir, "system/sys_m_base.bmp", "sysmenu_base");
   WritePicture(dir, "system/sys_m_moji.bmp", "sysmenu_strip");
   WritePicture(dir, "system/sys_m_p02.bmp", "sysmenu_sheet");
-  demo::Options plain, replay;
-  plain.Set("body", std::to_string(kPlainBody));
-  replay.Set("body", std::to_string(kReplayBody));
-  WritePicture(dir, "system/EXIT_P.bmp", "exit_panel", plain);
-  WritePicture(dir, "system/EXIT_P01.bmp", "exit_panel", replay);
+  WritePicture(dir, "system/EXIT_P.bmp", "exit_panel", harness::PictureOptions({{"body", std::to_string(kPlainBody)}}));
+  WritePicture(dir, "system/EXIT_P01.bmp", "exit_panel",
+               harness::PictureOptions({{"body", std::to_string(kReplayBody)}}));
 }
 
 harness::Options MenuFixture() {
@@ -58,15 +46,8 @@ uint32_t GamePixel(int x, int y) {
   return uint32_t((x * 7) & 0xFF) << 16 | uint32_t((y * 5) & 0xFF) << 8 | ((x + y) & 0xFF);
 }
 
-uint64_t DibChecksum(const CDib* d, int x, int y, int w, int h) {
-  uint64_t hash = 1469598103934665603ull;
-  for (int j = y; j < y + h; ++j)
-    for (int i = x; i < x + w; ++i) {
-      hash ^= d->GetPixel(i, j) & 0xFFFFFF;
-      hash *= 1099511628211ull;
-    }
-  return hash;
-}
+using harness::DibChecksum;
+using harness::ExpectSlots;
 
 bool SameAsFile(const CDib* d, const char* name) {
   CDib file;
@@ -80,8 +61,8 @@ RECT EntryRect(int entry) {
   static const CSystemMenu menu;
   return menu.entryRect[entry - 1];
 }
-int CentreX(const RECT& r) { return (r.left + r.right) / 2; }
-int CentreY(const RECT& r) { return (r.top + r.bottom) / 2; }
+using harness::CentreX;
+using harness::CentreY;
 
 // Centres of the exit panel's items.
 constexpr int kChoiceTitleX = 409, kChoiceTitleY = 260;
@@ -91,24 +72,14 @@ constexpr int kOkX = 350, kOkY = 342;
 class ScreensRun : public harness::GameRun {
  public:
   ScreensRun() : harness::GameRun(MenuFixture()) {
-    g_config.cursorToButtons = 0;
-    g_config.noTransitions = 0;
-    g_scrEngine->noTransitions = 0;
+    harness::ParkForScreens();
     g_scrEngine->sceneReplay = 0;
-    g_scrEngine->openedFromGame = 0;
-    g_app->mode = kParked;
   }
 
   // Puts the game picture on screen and opens a screen over it as the game
   // does: snapshot, return mode, then the screen's mode.
   void Open(uint8_t mode) {
-    CDib* back = cdib[CDIB_BACK_BUFFER];
-    for (int y = 0; y < 600; ++y)
-      for (int x = 0; x < 800; ++x) back->SetPixel(x, y, 0xFF000000u | GamePixel(x, y));
-    delete g_screenSnapshot;
-    g_screenSnapshot = new CDib();
-    g_screenSnapshot->Create(nullptr, 800, 600, 32);
-    BltRect(g_screenSnapshot, 0, 0, back, 0, 0, 800, 600);
+    harness::ShowGamePicture(GamePixel);
     g_app->prevMode = kParked;
     g_app->mode = mode;
   }
@@ -123,7 +94,6 @@ class ScreensRun : public harness::GameRun {
     return RunUntil([mode] { return g_app->mode != mode; }, maxMs);
   }
 
-  uint64_t BackChecksum(int x, int y, int w, int h) const { return DibChecksum(cdib[CDIB_BACK_BUFFER], x, y, w, h); }
   bool ShowsTheGame() const {
     for (int y = 0; y < 600; y += 7)
       for (int x = 0; x < 800; x += 3)
@@ -132,9 +102,6 @@ class ScreensRun : public harness::GameRun {
   }
 };
 
-void ExpectSlots(int first, int last, bool held) {
-  for (int i = first; i <= last; ++i) EXPECT_EQ(cdib[i] != nullptr, held) << "slot " << i;
-}
 void ExpectMenuSlotsHeld() {
   ExpectSlots(20, 23, true);
   ExpectSlots(25, 25, true);
@@ -143,18 +110,9 @@ void ExpectMenuSlotsHeld() {
 // --- the demo art ------------------------------------------------------------
 
 TEST(SystemScreensArt, SheetsCoverTheCellsTheScreensCut) {
-  struct Case {
-    const char* maker;
-    int w, h;
-  } cases[] = {{"sysmenu_base", 800, 600}, {"sysmenu_strip", 140, 600}, {"sysmenu_sheet", 390, 297},
-               {"exit_panel", 784, 380}};
-  for (const Case& c : cases) {
-    demo::Picture p = demo::MakePicture(c.maker, {});
-    ASSERT_TRUE(p.dib) << c.maker;
-    EXPECT_EQ(p.dib->GetWidth(), c.w) << c.maker;
-    EXPECT_EQ(p.dib->GetHeight(), c.h) << c.maker;
-    EXPECT_EQ(p.bits, 32) << c.maker << ": the screens draw it with its alpha";
-  }
+  harness::ExpectSheets({{"sysmenu_base", 800, 600}, {"sysmenu_strip", 140, 600}, {"sysmenu_sheet", 390, 297},
+                         {"exit_panel", 784, 380}},
+                        harness::SheetSize::kExact);
 }
 
 // --- system menu ----------------------------------------------------------

@@ -8,7 +8,7 @@
 
 #include "gfx/blt.h"
 #include "harness/harness.h"
-#include "scenario/engine_fixture.h"
+#include "harness/engine_fixture.h"
 
 namespace {
 

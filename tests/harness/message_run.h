@@ -1,19 +1,17 @@
 // The whole program on the headless harness with the flat window art and a
-// few voices, parked in a script the test hands over.
+// voice, parked in a script the test hands over.
 #pragma once
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "assets/config.h"
 #include "demo_window/window_art.h"
 #include "gfx/dib.h"
+#include "harness/demo_run.h"
 #include "harness/harness.h"
-#include "oggenc/oggenc.h"
 #include "scenario/scr_engine.h"
-#include "scrasm/scrasm.h"
 #include "state/app.h"
 #include "state/input.h"
 #include "state/modes.h"
@@ -26,10 +24,8 @@ constexpr int kShortVoiceMs = 400;
 inline harness::Options FixtureGame() {
   harness::Options o;
   o.setup = [](const std::string& dir) {
-    std::string error;
-    ASSERT_TRUE(demo_window::WriteWindowArt(dir, demo_window::Look::kFlat, &error)) << error;
-    std::filesystem::create_directories(dir + "/voice");
-    ASSERT_TRUE(oggenc::EncodeFile(oggenc::Tone(440, 44100 * kShortVoiceMs / 1000), dir + "/voice/min0001.ogg"));
+    ASSERT_NO_FATAL_FAILURE(harness::WriteFlatWindowArt(dir));
+    harness::WriteTone(dir, "voice/min0001.ogg", kShortVoiceMs);
   };
   return o;
 }
@@ -49,33 +45,15 @@ class MessageRun : public harness::GameRun {
   }
 
   // Runs the script from its start in MODE_SCRIPT.
-  void Play(const std::string& src) {
-    scrasm::AsmOutput out;
-    ASSERT_TRUE(scrasm::Assemble(src, out)) << out.error;
-    ASSERT_NE(g_scrEngine->SetScript(out.bytes.data(), out.bytes.size(), false), nullptr);
-    g_app->mode = MODE_SCRIPT;
-    g_scrEngine->step = 0;
-  }
+  void Play(const std::string& src) { harness::PlayScript(src); }
 
   // Frames until the text of the message on screen is complete.
-  bool UntilTextComplete(uint32_t maxMs = 3000) {
-    return RunUntil([] { return g_app->mode == MODE_MESSAGE && g_scrEngine->step == 3; }, maxMs);
-  }
+  bool UntilTextComplete(uint32_t maxMs = 3000) { return RunUntil(harness::TextComplete, maxMs); }
   bool UntilMode(uint8_t mode, uint32_t maxMs = 3000) {
     return RunUntil([mode] { return g_app->mode == mode; }, maxMs);
   }
 
   uint32_t Back(int x, int y) const { return BackPixel(x, y); }
-  // FNV-1a over a rectangle of the back buffer.
-  uint64_t BackChecksum(int x, int y, int w, int h) const {
-    uint64_t hash = 1469598103934665603ull;
-    for (int j = y; j < y + h; ++j)
-      for (int i = x; i < x + w; ++i) {
-        hash ^= BackPixel(i, j);
-        hash *= 1099511628211ull;
-      }
-    return hash;
-  }
   // Sum of the colour bytes of a rectangle of the back buffer.
   long BackBrightness(int x, int y, int w, int h) const {
     long sum = 0;

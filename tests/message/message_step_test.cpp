@@ -1,36 +1,25 @@
+// The message steps on the engine alone, frame by frame through the App's
+// tick: the text's pace, line breaks, skip and auto, speakers, the window's
+// buttons, hiding, the right button, the other styles and the click wait.
 #include <cstring>
 #include <string>
 
 #include "content/content_tables.h"
-#include "engine_fixture.h"
-#include "gfx/glyph_font.h"
+#include "harness/engine_fixture.h"
 #include "platform/cp932.h"
-#include "sound/sound_channel.h"
 
 namespace {
 
-CDib* Solid(int w, int h, uint32_t pixel) {
-  CDib* d = new CDib();
-  d->Create(nullptr, w, h, 32);
-  d->Fill(pixel, nullptr);
-  return d;
-}
-
-void Replace(CDib*& slot, CDib* d) {
-  delete slot;
-  slot = d;
-}
+using harness::Replace;
+using harness::Solid;
 
 class MessageStepTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    g_glyphFont = new CGlyphFont(nullptr);
+    MakeGlyphFont();
     g_glyphFont->SetFont(24, 0);
-    if (!g_keyState) {
-      g_keyState = new CKeyState();
-      ownKeys_ = true;
-    }
+    MakeKeyState();
     for (int slot : {CDIB_SCREEN, CDIB_STAGE, CDIB_BACK_BUFFER, CDIB_STAGE_COPY})
       Replace(cdib[slot], Solid(800, 600, 0xFF000000));
     Replace(g_dibWindowW, Solid(800, 120, 0));
@@ -39,41 +28,15 @@ class MessageStepTest : public EngineTest {
     g_mouseState->x = g_mouseState->y = 0;
   }
   void TearDown() override {
-    for (CVoiceChannel*& v : g_voice) {
-      delete v;
-      v = nullptr;
-    }
-    for (CSeChannel*& s : g_se) {
-      delete s;
-      s = nullptr;
-    }
-    delete g_glyphFont;
-    g_glyphFont = nullptr;
-    if (ownKeys_) {
-      delete g_keyState;
-      g_keyState = nullptr;
-    }
+    DeleteChannels();
     EngineTest::TearDown();
   }
 
-  // The App's frame: the step of the mode, the window upkeep, the sleep.
-  void Frame() { g_app->Tick(); }
-  // Frames until the mode is the one given (or maxFrames pass).
-  int FramesUntilMode(uint8_t mode, int maxFrames = 2000) {
-    int n = 0;
-    while (g_app->mode != mode && n < maxFrames) {
-      Frame();
-      ++n;
-    }
-    return n;
-  }
   // Runs a script up to its first message step 3 (text complete).
   void ShowMessage(const std::string& src) {
     Start(src);
     for (int n = 0; n < 4000 && !(g_app->mode == MODE_MESSAGE && e().step == 3); ++n) Frame();
   }
-
-  bool ownKeys_ = false;
 };
 
 TEST_F(MessageStepTest, TextSpeedPacesTheGlyphs) {

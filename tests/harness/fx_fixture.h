@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "../scenario/engine_fixture.h"
 #include "demo/bmp_file.h"
 #include "gfx/dib.h"
+#include "harness/engine_fixture.h"
 #include "platform/clock.h"
 
 namespace fx {
@@ -17,17 +17,8 @@ constexpr uint32_t kNew = 0x00C0A080;    // the prepared stage
 constexpr uint32_t kWindow = 0xFFFF0000; // window art, opaque red
 constexpr uint32_t kRgb = 0x00FFFFFF;
 
-inline CDib* Solid(int w, int h, uint32_t pixel) {
-  CDib* d = new CDib();
-  d->Create(nullptr, w, h, 32);
-  d->Fill(pixel, nullptr);
-  return d;
-}
-
-inline void Replace(CDib*& slot, CDib* d) {
-  delete slot;
-  slot = d;
-}
+using harness::Replace;
+using harness::Solid;
 
 inline uint32_t Px(const CDib* d, int x, int y) { return d ? d->GetPixel(x, y) & kRgb : 0xDEADu; }
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "../scenario/engine_fixture.h"
 #include "assets/paths.h"
+#include "harness/engine_fixture.h"
 #include "oggenc/oggenc.h"
 #include "sound/sound.h"
 
@@ -44,10 +44,7 @@ class SoundCmdTest : public EngineTest {
       delete s;
       s = nullptr;
     }
-    for (CVoiceChannel*& v : g_voice) {
-      delete v;
-      v = nullptr;
-    }
+    DeleteVoiceChannels();
     g_soundDevice.Release();
     EngineTest::TearDown();
   }

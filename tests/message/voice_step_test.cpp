@@ -1,8 +1,10 @@
+// The voice step of a message on the engine alone: an in-text voice that
+// auto mode waits for, and a click that cuts the previous voice short.
 #include <filesystem>
 #include <string>
 
 #include "assets/paths.h"
-#include "engine_fixture.h"
+#include "harness/engine_fixture.h"
 #include "oggenc/oggenc.h"
 #include "sound/sound.h"
 
@@ -27,14 +29,7 @@ class VoiceStepTest : public EngineTest {
     g_config.textSpeed = 100;
   }
   void TearDown() override {
-    for (CVoiceChannel*& v : g_voice) {
-      delete v;
-      v = nullptr;
-    }
-    for (CSeChannel*& s : g_se) {
-      delete s;
-      s = nullptr;
-    }
+    DeleteChannels();
     g_soundDevice.Release();
     EngineTest::TearDown();
   }

@@ -1,5 +1,7 @@
 // A scenario engine on the headless backend with an App around it, fed with
-// scripts written in the assembler's text form.
+// scripts written in the assembler's text form, and the pieces its fixtures
+// share: flat surfaces, the glyph font and key state they ask for, the sound
+// channels a script left, and the App's frame.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,14 +13,43 @@
 
 #include "assets/config.h"
 #include "gfx/dib.h"
+#include "gfx/glyph_font.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/hostfs.h"
 #include "platform/msgbox.h"
 #include "scenario/scr_engine.h"
 #include "scrasm/scrasm.h"
+#include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
+
+namespace harness {
+
+// A 32-bit surface filled with pixel (Fill keeps its alpha byte).
+inline CDib* Solid(int w, int h, uint32_t pixel) {
+  CDib* d = new CDib();
+  d->Create(nullptr, w, h, 32);
+  d->Fill(pixel, nullptr);
+  return d;
+}
+
+// The same with its fill colour set to pixel, for the commands that clear
+// a surface to its fill colour.
+inline CDib* SolidFilled(int w, int h, uint32_t pixel) {
+  CDib* d = new CDib();
+  d->Create(nullptr, w, h, 32);
+  d->SetFillColor(pixel);
+  d->Fill(pixel, nullptr);
+  return d;
+}
+
+inline void Replace(CDib*& slot, CDib* d) {
+  delete slot;
+  slot = d;
+}
+
+}  // namespace harness
 
 class EngineTest : public ::testing::Test {
  protected:
@@ -41,6 +72,14 @@ class EngineTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (ownFont_) {
+      delete g_glyphFont;
+      g_glyphFont = nullptr;
+    }
+    if (ownKeys_) {
+      delete g_keyState;
+      g_keyState = nullptr;
+    }
     delete g_app;  // deletes the engine too
     g_app = nullptr;
     g_scrEngine = nullptr;
@@ -56,6 +95,36 @@ class EngineTest : public ::testing::Test {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
     plat::RecordedBoxes().clear();
+  }
+
+  // For a fixture's SetUp: a glyph font, and a key state unless one is
+  // there; TearDown deletes what these made.
+  void MakeGlyphFont() {
+    g_glyphFont = new CGlyphFont(nullptr);
+    ownFont_ = true;
+  }
+  void MakeKeyState() {
+    if (g_keyState) return;
+    g_keyState = new CKeyState();
+    ownKeys_ = true;
+  }
+
+  // The voice and effect channels a test left, for a fixture's TearDown.
+  static void DeleteVoiceChannels() {
+    for (CVoiceChannel*& v : g_voice) {
+      delete v;
+      v = nullptr;
+    }
+  }
+  static void DeleteSeChannels() {
+    for (CSeChannel*& s : g_se) {
+      delete s;
+      s = nullptr;
+    }
+  }
+  static void DeleteChannels() {
+    DeleteVoiceChannels();
+    DeleteSeChannels();
   }
 
   static std::vector<uint8_t> Assemble(const std::string& src, scrasm::AsmOutput* out = nullptr) {
@@ -86,6 +155,29 @@ class EngineTest : public ::testing::Test {
     return n;
   }
 
+  // The App's frame: the step of the mode, the window upkeep, the sleep.
+  void Frame() { g_app->Tick(); }
+  // Frames until the mode is the one given (or maxFrames pass).
+  int FramesUntilMode(uint8_t mode, int maxFrames = 2000) {
+    int n = 0;
+    while (g_app->mode != mode && n < maxFrames) {
+      Frame();
+      ++n;
+    }
+    return n;
+  }
+  // The virtual clock moved on without a frame.
+  static void Advance(uint32_t ms) { plat::SetVirtualTime(plat::TimeMs() + ms); }
+
+  // One box was shown, and it names the script offset of the command it
+  // refuses.
+  static void ExpectOneBoxAt(int32_t offset) {
+    ASSERT_EQ(Boxes().size(), 1u);
+    char where[32];
+    std::snprintf(where, sizeof where, "[%#08lx]", static_cast<unsigned long>(offset));
+    EXPECT_NE(Boxes()[0].text.find(where), std::string::npos) << Boxes()[0].text;
+  }
+
   long PcOffset() const { return g_scrEngine->pc ? static_cast<long>(g_scrEngine->pc - g_scrEngine->scriptBase) : -1; }
   static CScrEngine& e() { return *g_scrEngine; }
   static std::vector<plat::RecordedBox>& Boxes() { return plat::RecordedBoxes(); }
@@ -98,4 +190,6 @@ class EngineTest : public ::testing::Test {
 
   std::string dir_;
   bool ownMouse_ = false;
+  bool ownFont_ = false;
+  bool ownKeys_ = false;
 };
