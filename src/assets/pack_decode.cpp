@@ -555,6 +555,29 @@ void WalkSerial(const uint32_t* links, uint32_t start, uint8_t* o, size_t m) {
   }
 }
 
+// The first `steps` bytes of the serial walk (*row: the row it stopped at),
+// and whether its loads went mostly to cache lines it had not touched
+// lately. Smooth data (pictures) walks its rows in a few forward streams the
+// cache follows, where the serial walk is fastest; text jumps about, where
+// walking pieces side by side hides the misses.
+bool WalkScatters(const uint32_t* links, uint32_t start, uint8_t* o, size_t steps, uint32_t* row) {
+  constexpr uint32_t kLines = 4096;  // a 256 KiB cache of 64-byte lines
+  uint32_t tag[kLines];
+  std::memset(tag, 0xFF, sizeof tag);
+  uint32_t misses = 0;
+  uint32_t r = start;
+  for (size_t k = 0; k < steps; ++k) {
+    uint32_t e = links[r];
+    o[k] = static_cast<uint8_t>(e >> 24);
+    r = e & kRowMask;
+    uint32_t line = r >> 4;
+    misses += tag[line % kLines] != line;
+    tag[line % kLines] = line;
+  }
+  *row = r;
+  return misses * 4 > steps;
+}
+
 // The same walk, cut into pieces at sample rows (every 4096th row and the
 // start row) so that many pieces can be followed at once: the walk is one
 // dependent load a byte, and a large block misses the cache on nearly each.
@@ -660,6 +683,46 @@ bool WalkInterleaved(const uint32_t* links, uint32_t start, uint8_t* o, size_t m
   return true;
 }
 
+// Rows ending in c follow each other in the order of their j, from the
+// first row after those ending in a smaller byte; the byte a link's row
+// ends with is then c itself, so one pass fills both halves. The counts go
+// to four tables so that runs of one byte do not wait on one counter, and
+// eight equal bytes (common after the transform) are linked at once.
+void BuildLinks(const uint8_t* last, size_t m, uint32_t* links) {
+  uint32_t count[4][256] = {};
+  size_t j = 0;
+  for (; j + 4 <= m; j += 4) {
+    ++count[0][last[j]];
+    ++count[1][last[j + 1]];
+    ++count[2][last[j + 2]];
+    ++count[3][last[j + 3]];
+  }
+  for (; j < m; ++j) ++count[0][last[j]];
+  uint32_t at[256];
+  for (uint32_t c = 0, sum = 0; c < 256; ++c) {
+    at[c] = sum;
+    sum += count[0][c] + count[1][c] + count[2][c] + count[3][c];
+  }
+  auto one = [&](size_t i) {
+    uint32_t c = last[i];
+    links[at[c]++] = static_cast<uint32_t>(i) | c << 24;
+  };
+  for (j = 0; j + 8 <= m;) {
+    uint64_t w;
+    std::memcpy(&w, last + j, 8);
+    uint32_t c = last[j];
+    if (w != c * 0x0101010101010101u) {
+      for (size_t stop = j + 8; j < stop; ++j) one(j);
+      continue;
+    }
+    uint32_t* d = links + at[c];
+    for (uint32_t i = 0; i < 8; ++i) d[i] = static_cast<uint32_t>(j + i) | c << 24;
+    at[c] += 8;
+    j += 8;
+  }
+  for (; j < m; ++j) one(j);
+}
+
 // The link table, grown once to the largest block seen and kept (only the
 // main thread decodes). Huge pages, where the system gives them, spare the
 // random walk a page-table miss on almost every step.
@@ -696,23 +759,17 @@ int DecodeBwt(const uint8_t* in, size_t size, std::vector<uint8_t>& out) {
   // and kept: only the main thread decodes.
   uint32_t* links = LinkTable(m);
   if (links == nullptr) return PACK_DECODE_TOO_BIG;
-  // Rows ending in c follow each other in the order of their j, from the
-  // first row after those ending in a smaller byte; the byte a link's row
-  // ends with is then c itself, so one pass fills both halves.
-  uint32_t count[256] = {};
-  for (size_t j = 0; j < m; ++j) ++count[last[j]];
-  uint32_t at[256];
-  for (uint32_t c = 0, sum = 0; c < 256; ++c) {
-    at[c] = sum;
-    sum += count[c];
-  }
-  for (size_t j = 0; j < m; ++j) {
-    uint32_t c = last[j];
-    links[at[c]++] = static_cast<uint32_t>(j) | c << 24;
-  }
+  BuildLinks(last, m, links);
   // Small blocks stay in the cache, where the plain walk is fastest.
-  if (m < (1u << 18) || !WalkInterleaved(links, primary, out.data(), m)) {
+  constexpr size_t kProbe = 4096;
+  if (m < (1u << 18)) {
     WalkSerial(links, primary, out.data(), m);
+  } else {
+    uint32_t row = 0;
+    if (!WalkScatters(links, primary, out.data(), kProbe, &row) ||
+        !WalkInterleaved(links, primary, out.data(), m)) {
+      WalkSerial(links, row, out.data() + kProbe, m - kProbe);
+    }
   }
   return PACK_DECODE_OK;
 }

@@ -183,7 +183,17 @@ TEST(PackBwt, LargeBlocksMatchThePlainWalk) {
   for (int i = 0; i < 300000; ++i) periodic.push_back(static_cast<uint8_t>("xyzw"[i % 4]));
   Bytes runs(400000, 9);
   for (size_t i = 0; i < runs.size(); i += 4096) runs[i] = 1;
-  for (const Bytes* data : {&text, &periodic, &runs}) {
+  // A smooth 32-bit picture: its walk stays in the cache, so it is walked
+  // serially after a probe of its first steps.
+  Bytes picture;
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 320; ++x) {
+      picture.push_back(static_cast<uint8_t>(x / 3 + (rng() & 1)));
+      picture.push_back(static_cast<uint8_t>(y / 2));
+      picture.push_back(static_cast<uint8_t>((x + y) / 5));
+      picture.push_back(0xFF);
+    }
+  for (const Bytes* data : {&text, &periodic, &runs, &picture}) {
     Bytes enc;
     ASSERT_TRUE(packdat::EncodeBwt(data->data(), data->size(), &enc));
     EXPECT_EQ(Decode(DecodeBwt, enc), *data) << data->size();
@@ -196,6 +206,13 @@ TEST(PackBwt, LargeBlocksMatchThePlainWalk) {
     noise[500002] = static_cast<uint8_t>(primary >> 8);
     noise[500003] = static_cast<uint8_t>(primary);
     EXPECT_EQ(Decode(DecodeBwt, noise), ReferenceInverseBwt(noise)) << primary;
+  }
+  // Any start row of a smooth block, as the plain walk reads it.
+  Bytes block = picture;
+  block.resize(block.size() + 4);
+  for (uint32_t primary : {0u, 4095u, 4096u, 300001u}) {
+    for (int i = 0; i < 4; ++i) block[picture.size() + i] = static_cast<uint8_t>(primary >> (24 - 8 * i));
+    EXPECT_EQ(Decode(DecodeBwt, block), ReferenceInverseBwt(block)) << primary;
   }
 }
 
