@@ -268,6 +268,8 @@ struct RankShuffles {
 KORV_SSSE3 int DecodeRankShuffled(const uint8_t* in, size_t size, std::vector<uint8_t>& out,
                                   uint32_t n) {
   static const RankShuffles t;
+  const std::array<uint8_t, 16>* outs = t.out.data();
+  const std::array<uint8_t, 16>* lists = t.list.data();
   BitReader bits{in + 4, in + size};
   __m128i list = _mm_setzero_si128();
   uint32_t listed = 0;
@@ -277,14 +279,24 @@ KORV_SSSE3 int DecodeRankShuffled(const uint8_t* in, size_t size, std::vector<ui
     bits.Refill();
     uint32_t e = t.entry[bits.buf >> (64 - kRankKeyBits)];
     int used = static_cast<int>(e & 15);
-    if (used != 0 && used <= bits.count && n - k >= 16 && ((e >> 8) & 15) <= listed) {
-      const uint32_t s = e >> 16;
-      __m128i outMask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.out[s].data()));
-      __m128i listMask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.list[s].data()));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k), _mm_shuffle_epi8(list, outMask));
-      list = _mm_shuffle_epi8(list, listMask);
-      k += (e >> 4) & 15;
-      bits.Skip(used);
+    auto fast = [&] { return used != 0 && used <= bits.count && n - k >= 16 && ((e >> 8) & 15) <= listed; };
+    if (fast()) {
+      // A refill leaves at least 56 bits and a step takes at most 12, so
+      // four steps go by before the next: the bit reader's load then stays
+      // off the path from one step to the next.
+      for (int step = 0;;) {
+        const uint32_t s = e >> 16;
+        __m128i outMask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(outs[s].data()));
+        __m128i listMask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lists[s].data()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k), _mm_shuffle_epi8(list, outMask));
+        list = _mm_shuffle_epi8(list, listMask);
+        k += (e >> 4) & 15;
+        bits.Skip(used);
+        if (++step == 4) break;
+        e = t.entry[bits.buf >> (64 - kRankKeyBits)];
+        used = static_cast<int>(e & 15);
+        if (!fast()) break;
+      }
       continue;
     }
     uint32_t low = static_cast<uint32_t>(bits.buf >> 55) & 0xFF;
