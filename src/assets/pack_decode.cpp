@@ -340,98 +340,103 @@ int DecodeRank(const uint8_t* in, size_t size, std::vector<uint8_t>& out) {
 namespace {
 
 // The range coder's model: 257 frequencies (256 ends the stream) and their
-// running sums, with a direct table from a value's top bits to a symbol.
-// The sums only grow between rescales, so the symbol the table held for
-// the end of a value's bucket when it was built is never below the one
-// that value now falls in: the search steps down from there.
-class RangeModel {
- public:
+// running sums, kept in two levels so that counting a symbol touches five
+// vectors instead of up to 33: cum(s) = hi[s / 16] + lo[s], lo summing
+// within a group of 16 symbols. A direct table from a value's top bits to a
+// symbol finds it: the sums only grow between rebuilds of the table, so the
+// symbol it holds for the end of a value's bucket is never below the one the
+// value now falls in, and the search steps down from there.
+struct RangeModel {
+  static constexpr uint32_t kBuckets = 1024;
+  // How often the table is brought up to date, so that few steps are needed.
+  static constexpr uint32_t kTableEvery = 1024;
+
+  uint32_t freq[257];
+  alignas(16) uint16_t lo[272];  // 257..271 spare
+  alignas(16) uint16_t hi[24];   // 17..23 spare
+  uint16_t guess[kBuckets];
+  uint32_t total = 0;
+  uint32_t shift = 0;
+  uint32_t cover = 0;  // values the table covers; it is rebuilt before the total reaches it
+  uint32_t untilTable = 0;
+
   RangeModel() {
-    for (uint32_t& f : freq_) f = 1;
+    for (uint32_t& f : freq) f = 1;
     Rebuild();
   }
-  uint32_t total() const { return total_; }
-  // floor(x / total) for any 32-bit x, by a multiply.
-  uint32_t DivideByTotal(uint32_t x) const {
-    return static_cast<uint32_t>((static_cast<unsigned __int128>(reciprocal_) * x) >> 64);
-  }
-  uint32_t Freq(uint32_t s) const { return freq_[s]; }
-  uint32_t Cum(uint32_t s) const { return cum_[s]; }
+  uint32_t Cum(uint32_t s) const { return uint32_t{hi[s >> 4]} + lo[s]; }
   // The s with cum(s) <= v < cum(s + 1), for v < total.
   uint32_t Find(uint32_t v) const {
-    uint32_t s = guess_[v >> shift_];
-    while (cum_[s] > v) --s;
+    uint32_t s = guess[v >> shift];
+    while (Cum(s) > v) --s;
     return s;
   }
   // Counts one more s; past a total of 65,536 every frequency f becomes
   // (f | 2) >> 1.
   void Add(uint32_t s) {
-    ++freq_[s];
+    ++freq[s];
 #if defined(__SSE2__)
-    // Sums 0..256 as 16-bit lanes: every lane above s gains one.
-    __m128i* c = reinterpret_cast<__m128i*>(cum_);
-    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    uint32_t b = (s + 1) >> 3;
-    __m128i above = _mm_cmpgt_epi16(_mm_add_epi16(lanes, _mm_set1_epi16(static_cast<short>(b * 8))),
-                                    _mm_set1_epi16(static_cast<short>(s)));
-    c[b] = _mm_sub_epi16(c[b], above);
-    const __m128i one = _mm_set1_epi16(1);
-    for (++b; b < kLanes / 8; ++b) c[b] = _mm_add_epi16(c[b], one);
+    const __m128i l0 = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i l8 = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i l16 = _mm_setr_epi16(16, 17, 18, 19, 20, 21, 22, 23);
+    __m128i* group = reinterpret_cast<__m128i*>(lo + (s & ~15u));
+    __m128i within = _mm_set1_epi16(static_cast<short>(s & 15));
+    group[0] = _mm_sub_epi16(group[0], _mm_cmpgt_epi16(l0, within));
+    group[1] = _mm_sub_epi16(group[1], _mm_cmpgt_epi16(l8, within));
+    __m128i* h = reinterpret_cast<__m128i*>(hi);
+    __m128i g = _mm_set1_epi16(static_cast<short>(s >> 4));
+    h[0] = _mm_sub_epi16(h[0], _mm_cmpgt_epi16(l0, g));
+    h[1] = _mm_sub_epi16(h[1], _mm_cmpgt_epi16(l8, g));
+    h[2] = _mm_sub_epi16(h[2], _mm_cmpgt_epi16(l16, g));
 #else
-    for (uint32_t i = s + 1; i <= 256; ++i) ++cum_[i];
+    for (uint32_t i = s + 1; i < (s | 15) + 1; ++i) ++lo[i];
+    for (uint32_t b = (s >> 4) + 1; b < 24; ++b) ++hi[b];
 #endif
-    ++total_;
-    if (total_ >= 65536) {
-      for (uint32_t& f : freq_) f = (f | 2) >> 1;
+    ++total;
+    if (total >= 65536) {
+      for (uint32_t& f : freq) f = (f | 2) >> 1;
       Rebuild();
-    } else if (total_ >= cover_ || ++sinceTable_ >= kTableEvery) {
+    } else if (total >= cover || --untilTable == 0) {
       BuildTable();
-    } else {
-      reciprocal_ = ~uint64_t{0} / total_ + 1;
     }
+  }
+  // A multiplier m with floor(x * m / 2^64) = floor(x / total) for every
+  // 32-bit x: any m from 2^64 / total up to 2^32 / total above it does, and
+  // the floating-point quotient lands within 16 of 2^64 / total, so the
+  // integer divider stays free for the decoder's own division.
+  uint64_t Reciprocal() const {
+    return static_cast<uint64_t>(18446744073709551616.0 / static_cast<double>(total)) + 64;
   }
 
  private:
-  static constexpr uint32_t kLanes = 264;
-  static constexpr uint32_t kBuckets = 1024;
-  // How often the table is brought up to date, so that few steps are needed.
-  static constexpr uint32_t kTableEvery = 1024;
-
   void Rebuild() {
     uint32_t sum = 0;
     for (uint32_t s = 0; s < 257; ++s) {
-      cum_[s] = static_cast<uint16_t>(sum);
-      sum += freq_[s];
+      if ((s & 15) == 0) hi[s >> 4] = static_cast<uint16_t>(sum);
+      lo[s] = static_cast<uint16_t>(sum - hi[s >> 4]);
+      sum += freq[s];
     }
-    total_ = sum;
+    for (uint32_t s = 257; s < 272; ++s) lo[s] = 0;
+    for (uint32_t b = 17; b < 24; ++b) hi[b] = 0;
+    total = sum;
     BuildTable();
   }
   void BuildTable() {
-    reciprocal_ = ~uint64_t{0} / total_ + 1;
-    shift_ = 0;
-    while ((kBuckets << shift_) < 2 * total_) ++shift_;
-    cover_ = std::min<uint32_t>(kBuckets << shift_, 65536);
-    sinceTable_ = 0;
+    shift = 0;
+    while ((kBuckets << shift) < 2 * total) ++shift;
+    cover = std::min<uint32_t>(kBuckets << shift, 65536);
+    untilTable = kTableEvery;
     uint32_t s = 0;
     for (uint32_t j = 0; j < kBuckets; ++j) {
-      uint32_t last = ((j + 1) << shift_) - 1;
-      if (last >= total_) {
-        guess_[j] = 256;
+      uint32_t last = ((j + 1) << shift) - 1;
+      if (last >= total) {
+        guess[j] = 256;
         continue;
       }
-      while (s < 256 && cum_[s + 1] <= last) ++s;
-      guess_[j] = static_cast<uint16_t>(s);
+      while (s < 256 && Cum(s + 1) <= last) ++s;
+      guess[j] = static_cast<uint16_t>(s);
     }
   }
-
-  uint32_t freq_[257];
-  alignas(16) uint16_t cum_[kLanes] = {};  // cum(s) for s <= 256; the lanes after are spare
-  uint16_t guess_[kBuckets];
-  uint32_t total_ = 0;
-  uint64_t reciprocal_ = 0;  // ceil(2^64 / total)
-  uint32_t shift_ = 0;
-  uint32_t cover_ = 0;  // values the table covers; it is rebuilt before the total reaches it
-  uint32_t sinceTable_ = 0;
 };
 
 uint32_t LoadBe32(const uint8_t* p) {
@@ -442,6 +447,9 @@ uint32_t LoadBe32(const uint8_t* p) {
 
 }  // namespace
 
+// The decoder is one chain of dependent steps a symbol (a multiply, a
+// division, the table, two more multiplies, the renormalisation), so its
+// state stays in locals and the output goes through a plain pointer.
 int DecodeRange(const uint8_t* in, size_t size, std::vector<uint8_t>& out) {
   uint32_t n = 0;
   if (int r = StartOutput(in, size, out, &n, 0); r != PACK_DECODE_OK) return r;
@@ -460,42 +468,52 @@ int DecodeRange(const uint8_t* in, size_t size, std::vector<uint8_t>& out) {
   // The output grows as symbols come, so a short stream announcing a large
   // size costs nothing before it fails.
   out.resize(std::min<size_t>(n, std::max<size_t>(size * 4, 1u << 16)));
+  uint8_t* o = out.data();
+  size_t room = out.size();
   RangeModel model;
+  uint64_t reciprocal = model.Reciprocal();
   uint32_t low = 0, range = 0xFFFFFFFFu;
   uint32_t k = 0;
-  auto damaged = [&]() {
-    out.resize(k);
-    return PACK_DECODE_DAMAGED;
-  };
   for (; k < n; ++k) {
-    if (missing > 4) return damaged();
-    uint32_t r = model.DivideByTotal(range);
+    if (missing > 4) break;
+    uint32_t r = static_cast<uint32_t>((static_cast<unsigned __int128>(reciprocal) * range) >> 64);
     uint32_t v = (code - low) / r;
-    if (v >= model.total()) return damaged();
+    if (v >= model.total) break;
     uint32_t s = model.Find(v);
-    if (s == 256) break;
-    if (k == out.size()) out.resize(std::min<size_t>(n, out.size() * size_t{2}));
-    out[k] = static_cast<uint8_t>(s);
-    low += model.Cum(s) * r;
-    range = model.Freq(s) * r;
-    model.Add(s);
-    // The top bytes low and low + range share, shifted out at once.
-    uint32_t same = static_cast<uint32_t>(__builtin_clz(low ^ (low + range))) >> 3;
-    if (same != 0) {
-      if (end - p >= 4) {
-        code = static_cast<uint32_t>(((uint64_t{code} << 32 | LoadBe32(p)) << (8 * same)) >> 32);
-        p += same;
-      } else {
-        for (uint32_t i = 0; i < same; ++i) code = (code << 8) | next();
-      }
-      low <<= 8 * same;
-      range <<= 8 * same;
+    if (s == 256) {
+      k = n;
+      break;
     }
+    if (k == room) {
+      out.resize(std::min<size_t>(n, room * 2));
+      o = out.data();
+      room = out.size();
+    }
+    o[k] = static_cast<uint8_t>(s);
+    low += model.Cum(s) * r;
+    range = model.freq[s] * r;
+    model.Add(s);
+    reciprocal = model.Reciprocal();
+    // The top bytes low and low + range share, shifted out at once.
+    uint32_t diff = low ^ (low + range);
+    uint32_t same = uint32_t{diff < (1u << 24)} + uint32_t{diff < (1u << 16)} + uint32_t{diff < (1u << 8)};
+    if (end - p >= 4) {
+      code = static_cast<uint32_t>(((uint64_t{code} << 32 | LoadBe32(p)) << (8 * same)) >> 32);
+      p += same;
+    } else {
+      for (uint32_t i = 0; i < same; ++i) code = (code << 8) | next();
+    }
+    low <<= 8 * same;
+    range <<= 8 * same;
     while (range < 65536) {
       range = 16777216u - ((low & 0xFFFF) << 8);
       code = (code << 8) | next();
       low <<= 8;
     }
+  }
+  if (k < n) {
+    out.resize(k);
+    return PACK_DECODE_DAMAGED;
   }
   out.resize(n);
   return PACK_DECODE_OK;
