@@ -178,9 +178,19 @@ int CPackFile::Open(const std::string& path) {
     ClosePackedFile(h);
     return PACKFILE_NO_MEMORY;
   }
+  // A member that does not fit in its file fails before anything is
+  // allocated for it.
+  struct stat st;
+  if (fstat(h->fd, &st) != 0 || uint64_t{h->base} + entry.storedSize > static_cast<uint64_t>(st.st_size)) {
+    std::fprintf(stderr, "CPackFile: %s: %u bytes at %u run past the file\n", path.c_str(),
+                 entry.storedSize, h->base);
+    ClosePackedFile(h);
+    Close();
+    return PACKFILE_READ_ERROR;
+  }
   std::vector<uint8_t> raw;
   try {
-    raw.assign(std::max(entry.decodedSize, entry.storedSize) + size_t{1}, 0);
+    raw.resize(entry.storedSize + size_t{1});
   } catch (const std::bad_alloc&) {
     ClosePackedFile(h);
     return PACKFILE_NO_MEMORY;
@@ -194,9 +204,16 @@ int CPackFile::Open(const std::string& path) {
   }
   uint32_t stages = entry.flags & PACK_STAGE_MASK;
   if (stages == 0) {
+    // The decoded size wins; bytes past the stored ones read as zero.
     size_ = entry.decodedSize;
-    raw[size_] = 0;  // after the read: a stored size above the decoded one overwrote it
-    raw.resize(size_ + size_t{1});
+    try {
+      raw.resize(size_ + size_t{1}, 0);
+    } catch (const std::bad_alloc&) {
+      ClosePackedFile(h);
+      Close();
+      return PACKFILE_NO_MEMORY;
+    }
+    raw[size_] = 0;
     data_ = std::move(raw);
   } else {
     raw.resize(entry.storedSize);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/cp932.h"
@@ -26,6 +27,8 @@ struct Listing {
   struct timespec mtime {};
   // (cp932 spelling, host name), sorted by host name.
   std::vector<std::pair<std::string, std::string>> names;
+  // Folded spelling to the entries that have it, in the order of names.
+  std::unordered_map<std::string, std::vector<uint32_t>> byFolded;
 };
 
 std::mutex g_mutex;  // sound feeders may open files while the main thread does
@@ -88,6 +91,9 @@ const Listing* ListLocked(const std::string& dir) {
   }
   std::sort(listing.names.begin(), listing.names.end(),
             [](const auto& a, const auto& b) { return a.second < b.second; });
+  for (uint32_t i = 0; i < listing.names.size(); ++i) {
+    listing.byFolded[Folded(listing.names[i].first)].push_back(i);
+  }
   return &(g_listings[dir] = std::move(listing));
 }
 
@@ -96,21 +102,29 @@ std::string JoinHost(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
+// The host spelling of a cp932 component; false when it would hold a "/"
+// (a lead byte before "/" in text that is no valid cp932), which would
+// reach into another folder.
+bool HostSpelling(const std::string& cp932, std::string* host) {
+  *host = Cp932ToHostName(cp932);
+  return host->find('/') == std::string::npos;
+}
+
 // The host name in dir of the entry spelled like `want` (cp932), or "".
 std::string FindInDirLocked(const std::string& dir, const std::string& want) {
   // The exact spelling wins, and needs no listing.
-  std::string exact = Cp932ToHostName(want);
+  std::string exact;
+  if (!HostSpelling(want, &exact)) return "";
   struct stat st;
   if (lstat(JoinHost(dir, exact).c_str(), &st) == 0) return exact;
   const Listing* listing = ListLocked(dir);
   if (listing == nullptr) return "";
-  std::string foldedWant = Folded(want);
-  const std::string* best = nullptr;
-  for (const auto& [cp, host] : listing->names) {
-    if (cp == want) return host;
-    if (best == nullptr && Folded(cp) == foldedWant) best = &host;
+  auto it = listing->byFolded.find(Folded(want));
+  if (it == listing->byFolded.end()) return "";
+  for (uint32_t i : it->second) {
+    if (listing->names[i].first == want) return listing->names[i].second;
   }
-  return best != nullptr ? *best : "";
+  return listing->names[it->second.front()].second;
 }
 
 // Splits a virtual path into its components below the drive, resolving "."
@@ -180,8 +194,7 @@ bool ResolveLocked(const std::string& virtPath, bool lastMayBeNew, std::string* 
   for (size_t i = 1; i < parts.size(); ++i) {
     std::string found = FindInDirLocked(host, parts[i]);
     if (found.empty()) {
-      if (!(lastMayBeNew && i + 1 == parts.size())) return false;
-      found = Cp932ToHostName(parts[i]);
+      if (!(lastMayBeNew && i + 1 == parts.size()) || !HostSpelling(parts[i], &found)) return false;
     }
     host = JoinHost(host, found);
   }

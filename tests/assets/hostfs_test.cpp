@@ -56,6 +56,24 @@ TEST(HostFs, PrefersTheExactSpellingAndBreaksTiesTheSameWay) {
   EXPECT_EQ(Resolve("c:\\game\\data\\aBC.TXT"), game.root() + "/data/ABC.txt");
 }
 
+// A lead byte swallows the separator after it, and text that is no valid
+// cp932 keeps the "/" when it becomes a host name: such a component must not
+// reach into another folder, neither to read nor to create.
+TEST(HostFs, RefusesAComponentWhoseHostSpellingHoldsASlash) {
+  TempGame game;
+  game.Write("Game/bmp/x.bmp", "x");
+  // The folder an invalid lead byte turns into when converted.
+  game.Write("Game/bmp/\xEF\xBF\xBD/x.bmp", "inner");
+  EXPECT_EQ(Resolve("c:\\game\\bmp\\x.bmp"), game.root() + "/bmp/x.bmp");
+  for (const char* virt : {"c:\\game\\bmp\\\x81/x.bmp", "c:\\game\\bmp\\\xE0/..\\x.bmp",
+                           "c:\\game\\bmp\\\x81/new.bmp"}) {
+    EXPECT_EQ(Resolve(virt), "<missing>") << virt;
+    std::string host;
+    EXPECT_FALSE(plat::ResolveCreatePath(virt, &host)) << virt << " " << host;
+    EXPECT_EQ(plat::OpenForRead(virt), -1) << virt;
+  }
+}
+
 TEST(HostFs, MatchesNonAsciiNamesInCp932) {
   TempGame game;
   // A UTF-8 host name and a raw cp932 one, both found by their cp932 spelling.

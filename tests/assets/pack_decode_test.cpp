@@ -133,14 +133,15 @@ TEST(PackLzss, HandWorkedStreams) {
   // 'x' is written at slot 4078; a match at slot 4078 of length 5 overlaps
   // its own output and repeats it.
   EXPECT_EQ(Decode(DecodeLzss, B({0, 0, 0, 6, 0x01, 'x', 0xEE, 0xF2})), Bytes(6, 'x'));
-  // The input ends inside a match: the rest stays zero, and the stream
-  // counts as damaged.
+  // The input ends inside a match: the stream counts as damaged and keeps
+  // what it decoded.
   int r = -1;
-  EXPECT_EQ(Decode(DecodeLzss, B({0, 0, 0, 4, 0x03, 'a', 'b', 0xEE}), &r), B({'a', 'b', 0, 0}));
+  EXPECT_EQ(Decode(DecodeLzss, B({0, 0, 0, 4, 0x03, 'a', 'b', 0xEE}), &r), B({'a', 'b'}));
   EXPECT_EQ(r, PACK_DECODE_DAMAGED);
-  // A match running past the announced size stops before it.
-  EXPECT_EQ(Decode(DecodeLzss, B({0, 0, 0, 3, 0x01, 'z', 0xEE, 0xFF}), &r), B({'z', 0, 0}));
-  EXPECT_EQ(r, PACK_DECODE_DAMAGED);
+  // A last match running past the announced size is cut at it, and the
+  // block is whole.
+  EXPECT_EQ(Decode(DecodeLzss, B({0, 0, 0, 3, 0x01, 'z', 0xEE, 0xFF}), &r), B({'z', 'z', 'z'}));
+  EXPECT_EQ(r, PACK_DECODE_OK);
 }
 
 TEST(PackBwt, HandWorkedBlock) {
@@ -182,7 +183,17 @@ TEST(PackBwt, LargeBlocksMatchThePlainWalk) {
   for (int i = 0; i < 300000; ++i) periodic.push_back(static_cast<uint8_t>("xyzw"[i % 4]));
   Bytes runs(400000, 9);
   for (size_t i = 0; i < runs.size(); i += 4096) runs[i] = 1;
-  for (const Bytes* data : {&text, &periodic, &runs}) {
+  // A smooth 32-bit picture: its walk stays in the cache, so it is walked
+  // serially after a probe of its first steps.
+  Bytes picture;
+  for (int y = 0; y < 320; ++y)
+    for (int x = 0; x < 320; ++x) {
+      picture.push_back(static_cast<uint8_t>(x / 3 + (rng() & 1)));
+      picture.push_back(static_cast<uint8_t>(y / 2));
+      picture.push_back(static_cast<uint8_t>((x + y) / 5));
+      picture.push_back(0xFF);
+    }
+  for (const Bytes* data : {&text, &periodic, &runs, &picture}) {
     Bytes enc;
     ASSERT_TRUE(packdat::EncodeBwt(data->data(), data->size(), &enc));
     EXPECT_EQ(Decode(DecodeBwt, enc), *data) << data->size();
@@ -195,6 +206,13 @@ TEST(PackBwt, LargeBlocksMatchThePlainWalk) {
     noise[500002] = static_cast<uint8_t>(primary >> 8);
     noise[500003] = static_cast<uint8_t>(primary);
     EXPECT_EQ(Decode(DecodeBwt, noise), ReferenceInverseBwt(noise)) << primary;
+  }
+  // Any start row of a smooth block, as the plain walk reads it.
+  Bytes block = picture;
+  block.resize(block.size() + 4);
+  for (uint32_t primary : {0u, 4095u, 4096u, 300001u}) {
+    for (int i = 0; i < 4; ++i) block[picture.size() + i] = static_cast<uint8_t>(primary >> (24 - 8 * i));
+    EXPECT_EQ(Decode(DecodeBwt, block), ReferenceInverseBwt(block)) << primary;
   }
 }
 
@@ -262,17 +280,21 @@ TEST(PackStages, DamagedInputsAreRefused) {
   } cases[] = {
       {"rank: no size", DecodeRank, B({0, 0}), PACK_DECODE_DAMAGED, 0},
       {"rank: size too big", DecodeRank, B({0x20, 0, 0, 0, 0}), PACK_DECODE_TOO_BIG, 0},
-      {"rank: rank not listed", DecodeRank, B({0, 0, 0, 2, 0xC0}), PACK_DECODE_DAMAGED, 2},
-      {"rank: rank past the list", DecodeRank, B({0, 0, 0, 2, 0x20, 0x50}), PACK_DECODE_DAMAGED, 2},
+      {"rank: rank not listed", DecodeRank, B({0, 0, 0, 2, 0xC0}), PACK_DECODE_DAMAGED, 0},
+      {"rank: rank past the list", DecodeRank, B({0, 0, 0, 2, 0x20, 0x50}), PACK_DECODE_DAMAGED, 1},
       {"rank: gamma prefix too long", DecodeRank, B({0, 0, 0, 1, 0x80, 0x00, 0x01}),
-       PACK_DECODE_DAMAGED, 1},
-      {"rank: stream ends early", DecodeRank, B({0, 0, 0, 9, 0x20}), PACK_DECODE_DAMAGED, 9},
+       PACK_DECODE_DAMAGED, 0},
+      {"rank: stream ends early", DecodeRank, B({0, 0, 0, 4, 0x20}), PACK_DECODE_DAMAGED, 0},
+      // Two bits an item at best: one byte cannot give five.
+      {"rank: more than the input can give", DecodeRank, B({0, 0, 0, 5, 0xFF}), PACK_DECODE_DAMAGED, 0},
       {"range: size too big", DecodeRange, B({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}),
        PACK_DECODE_TOO_BIG, 0},
       {"range: search past the table", DecodeRange, B({0, 0, 0, 4, 0xFF, 0xFF, 0xFF, 0xFF}),
-       PACK_DECODE_DAMAGED, 4},
+       PACK_DECODE_DAMAGED, 0},
       {"lzss: size too big", DecodeLzss, B({0x7F, 0, 0, 0}), PACK_DECODE_TOO_BIG, 0},
       {"lzss: no size", DecodeLzss, B({}), PACK_DECODE_DAMAGED, 0},
+      // A flag byte and eight 18-byte matches from 17 bytes at most.
+      {"lzss: more than the input can give", DecodeLzss, B({0, 0, 0, 10, 0x00}), PACK_DECODE_DAMAGED, 0},
       {"bwt: under 4 bytes", DecodeBwt, B({1, 2, 3}), PACK_DECODE_DAMAGED, 0},
       {"bwt: index outside", DecodeBwt, B({'a', 'b', 0, 0, 0, 2}), PACK_DECODE_DAMAGED, 2},
       {"bwt: index far outside", DecodeBwt, B({'a', 0xFF, 0xFF, 0xFF, 0xFF}), PACK_DECODE_DAMAGED, 1},
@@ -283,6 +305,15 @@ TEST(PackStages, DamagedInputsAreRefused) {
     EXPECT_EQ(r, c.result) << c.what;
     EXPECT_EQ(out.size(), c.outSize) << c.what;
   }
+  // A short stream announcing the largest size reserves what its bytes
+  // could give, not the size.
+  Bytes huge = B({0x10, 0, 0, 0});
+  huge.resize(64, 0xFF);
+  for (Decoder d : {DecodeRank, DecodeRange, DecodeLzss}) {
+    Bytes out;
+    EXPECT_EQ(d(huge.data(), huge.size(), out), PACK_DECODE_DAMAGED);
+    EXPECT_LT(out.capacity(), size_t{1} << 20);
+  }
   // An over-large transform block is refused before anything is read.
   Bytes big(kBwtMaxBlock + 5, 0);
   int r = -1;
@@ -291,7 +322,7 @@ TEST(PackStages, DamagedInputsAreRefused) {
 }
 
 // LZSS as its definition reads: a ring, a write position, items until the
-// input or the announced size runs out.
+// input or the announced size runs out (a short result is a damaged stream).
 Bytes ReferenceLzss(const Bytes& in) {
   uint32_t n = (uint32_t{in[0]} << 24) | (in[1] << 16) | (in[2] << 8) | in[3];
   Bytes out;
@@ -313,15 +344,10 @@ Bytes ReferenceLzss(const Bytes& in) {
         if (p + 2 > in.size()) break;
         uint32_t pos = in[p] | ((in[p + 1] & 0xF0u) << 4), len = (in[p + 1] & 0xF) + 3;
         p += 2;
-        if (len > n - out.size()) {
-          p = in.size();  // a match past the end stops the stream
-          break;
-        }
-        for (uint32_t k = 0; k < len; ++k) put(ring[(pos + k) & 4095]);
+        for (uint32_t k = 0; k < len && out.size() < n; ++k) put(ring[(pos + k) & 4095]);
       }
     }
   }
-  out.resize(n, 0);
   return out;
 }
 
@@ -348,10 +374,13 @@ TEST(PackStages, RandomDamageNeverBreaksBounds) {
       if (decode == DecodeBwt) {
         EXPECT_TRUE(out.size() == bad.size() - 4 || r != PACK_DECODE_OK);
       } else if (decode == DecodeLzss) {
-        // What a damaged stream did produce is kept, the rest is zero.
-        EXPECT_EQ(out, ReferenceLzss(bad));
+        // What a damaged stream did produce is kept; one announcing more
+        // than its bytes can hold gives nothing.
+        Bytes want = text.size() > 9 * (bad.size() - 4) ? Bytes() : ReferenceLzss(bad);
+        EXPECT_EQ(out, want);
+        EXPECT_EQ(r == PACK_DECODE_OK, out.size() == text.size());
       } else {
-        EXPECT_EQ(out.size(), text.size());
+        EXPECT_TRUE(r == PACK_DECODE_OK ? out.size() == text.size() : out.size() <= text.size());
       }
     }
   }

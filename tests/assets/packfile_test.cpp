@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -11,6 +13,34 @@
 #include "assets/paths.h"
 #include "packdat/encode.h"
 #include "temp_game.h"
+
+// The largest single request this test program makes of operator new, so a
+// test can see what loading a file reserved.
+std::atomic<size_t> g_largestNew{0};
+
+void* CountedNew(size_t size) noexcept {
+  size_t seen = g_largestNew.load();
+  while (size > seen && !g_largestNew.compare_exchange_weak(seen, size)) {
+  }
+  return std::malloc(size != 0 ? size : 1);
+}
+void* operator new(size_t size) {
+  if (void* p = CountedNew(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return CountedNew(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return CountedNew(size); }
+// The replacements pair malloc with free, which the compiler cannot see.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -276,6 +306,48 @@ TEST_F(PackFileTest, DamagedEntries) {
     EXPECT_EQ(l.result, c.result) << c.name;
     EXPECT_EQ(l.data, c.data) << c.name;
   }
+}
+
+// Small archives whose entries announce huge members fail as damaged after
+// reserving no more than their bytes could give.
+TEST_F(PackFileTest, HostileSizesCostNothingBeforeFailing) {
+  Bytes lzss = {0x10, 0, 0, 0, 0x00, 0, 0, 0};  // announces 256 MiB from four bytes
+  Bytes a = Archive({Member("lzss.bin", "", PACK_LZSS), Member("past.bin", "x")});
+  PutLe32(a, 16 + 40, 0x10000000);
+  PutLe32(a, 16 + 44, static_cast<uint32_t>(lzss.size()));
+  a.resize(16 + 96);  // the header and the two entries; the data follows
+  uint32_t at = static_cast<uint32_t>(a.size());
+  a.insert(a.end(), lzss.begin(), lzss.end());
+  PutLe32(a, 16 + 32, at);
+  // A plain member claiming 256 MiB of stored bytes the file does not have.
+  PutLe32(a, 16 + 48 + 32, at);
+  PutLe32(a, 16 + 48 + 40, 0x10000000);
+  PutLe32(a, 16 + 48 + 44, 0x10000000);
+  game.Write("Game/bmp.dat", a);
+  EXPECT_LT(a.size(), 128u);
+  for (const char* name : {"lzss.bin", "past.bin"}) {
+    g_largestNew = 0;
+    EXPECT_EQ(Load(std::string("c:\\game\\bmp\\") + name).result, PACKFILE_READ_ERROR) << name;
+    EXPECT_LT(g_largestNew.load(), size_t{1} << 20) << name;
+  }
+}
+
+// A last LZSS match that runs past the decoded size is cut there and the
+// member loads; a stream too short for its size is still refused.
+TEST_F(PackFileTest, LzssMatchPastTheEndLoads) {
+  Bytes over = {0, 0, 0, 3, 0x01, 'z', 0xEE, 0xFF};  // 'z', then a match of 18
+  Bytes cut = {0, 0, 0, 3, 0x01, 'z'};
+  Bytes a = Archive({Member("over.bin", "zzz", PACK_LZSS), Member("cut.bin", "zzz", PACK_LZSS)});
+  for (auto [entry, stream] : {std::pair{0, &over}, std::pair{1, &cut}}) {
+    PutLe32(a, 16 + 48 * entry + 32, static_cast<uint32_t>(a.size()));
+    PutLe32(a, 16 + 48 * entry + 44, static_cast<uint32_t>(stream->size()));
+    a.insert(a.end(), stream->begin(), stream->end());
+  }
+  game.Write("Game/bmp.dat", a);
+  Loaded l = Load("c:\\game\\bmp\\over.bin");
+  EXPECT_EQ(l.result, PACKFILE_OK);
+  EXPECT_EQ(l.data, "zzz");
+  EXPECT_EQ(Load("c:\\game\\bmp\\cut.bin").result, PACKFILE_READ_ERROR);
 }
 
 TEST_F(PackFileTest, TruncatedArchivesAreSkipped) {
