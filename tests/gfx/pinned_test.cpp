@@ -169,6 +169,26 @@ const Path kPaths[] = {
      [](Call& c) { c.dst->BltBlend(c.src, c.x, c.y, DstF(c), SrcF(c), &c.srcRect, &c.size, c.clip); }, true},
     {"plain BltAlphaBlend",
      [](Call& c) { c.dst->BltAlphaBlend(c.src, c.x, c.y, DstF(c), SrcF(c), &c.srcRect, &c.size, c.clip); }, true},
+    // A surface drawn onto itself, the areas overlapping.
+    {"CBlend::Add onto itself", [](Call& c) { g.Add(c.dst, c.x, c.y, c.dst, c.sx, c.sy, c.w, c.h, c.level); }},
+    {"CBlend::AddAlpha onto itself",
+     [](Call& c) { g.AddAlpha(c.dst, c.x, c.y, c.dst, c.sx, c.sy, c.w, c.h, c.level); }},
+    {"CBlend::AddTwo onto itself",
+     [](Call& c) { g.AddTwo(c.dst, c.x, c.y, c.src, c.dst, c.sx, c.sy, c.w, c.h, c.level); }},
+    {"CBlend::Multiply onto itself",
+     [](Call& c) { g.Multiply(c.dst, c.x, c.y, c.dst, c.sx, c.sy, c.w, c.h, c.level); }},
+    {"CBlend::ScreenAlpha onto itself",
+     [](Call& c) { g.ScreenAlpha(c.dst, c.x, c.y, c.dst, c.sx, c.sy, c.w, c.h, c.level); }},
+    {"CBlend::ComposeLayer onto itself",
+     [](Call& c) { g.ComposeLayer(c.dst, c.x, c.y, c.dst, c.sx, c.sy, c.w, c.h, c.level); }},
+    {"CBlend::StretchAdd onto itself",
+     [](Call& c) { g.StretchAdd(c.dst, c.x, c.y, c.dw, c.dh, c.dst, c.sx, c.sy, c.w, c.h, c.level); }},
+    {"CBlend::StretchAddAlpha onto itself",
+     [](Call& c) { g.StretchAddAlpha(c.dst, c.x, c.y, c.dw, c.dh, c.dst, c.sx, c.sy, c.w, c.h, c.level); }},
+    {"BltNegative onto itself", [](Call& c) { BltNegative(c.dst, c.x, c.y, c.dst, c.sx, c.sy, c.w, c.h); }},
+    {"BltBrightness onto itself",
+     [](Call& c) { BltBrightness(c.dst, c.x, c.y, c.dst, c.sx, c.sy, c.w, c.h, c.level); }},
+    {"Blt onto itself", [](Call& c) { c.dst->Blt(c.dst, c.x, c.y, &c.srcRect, &c.size, c.clip); }},
     {"MapQuad", [](Call& c) { c.dst->MapQuad(c.src, c.srcQuad, c.quad, c.clip, c.edge); }},
     {"MapQuadKey", [](Call& c) { c.dst->MapQuadKey(c.src, c.srcQuad, c.quad, c.clip, c.edge); }},
     {"MapQuadBlend",
@@ -209,12 +229,23 @@ const uint64_t kExpect[] = {
     0x65b56660db5c7d1bull,  // plain BltAlpha
     0x78abc3f280002631ull,  // plain BltBlend
     0xe965396e1936cc3dull,  // plain BltAlphaBlend
-    0x1c81335cfdd02340ull,  // MapQuad
-    0x1dc3c377a1f32ad8ull,  // MapQuadKey
-    0x383b3d6bee1c0d45ull,  // MapQuadBlend
-    0x24ea587d7711b2b4ull,  // MapQuadKeyBlend
-    0xb9cd5b348b1bc533ull,  // RotateZoom
-    0xd4a1057822dcb1a1ull,  // RotateZoomKeyBlend
+    0xbc1e73bd8420e44aull,  // CBlend::Add onto itself
+    0x64506ed4a8f3f274ull,  // CBlend::AddAlpha onto itself
+    0xba6a3dcb79740cbdull,  // CBlend::AddTwo onto itself
+    0xafdae6900a1f27c0ull,  // CBlend::Multiply onto itself
+    0x55173688f96561d3ull,  // CBlend::ScreenAlpha onto itself
+    0xc3d65a6029f11fb8ull,  // CBlend::ComposeLayer onto itself
+    0x2f95935774426b25ull,  // CBlend::StretchAdd onto itself
+    0xf0aea22b65a51a90ull,  // CBlend::StretchAddAlpha onto itself
+    0xea16a0a1deb59a52ull,  // BltNegative onto itself
+    0xf9a9f2b9fb05c53cull,  // BltBrightness onto itself
+    0xcaf86dcbfca485daull,  // Blt onto itself
+    0xba04e5985cc57addull,  // MapQuad
+    0x226b2a0254627108ull,  // MapQuadKey
+    0x19bfd1a147952abaull,  // MapQuadBlend
+    0x727c0a864885bc20ull,  // MapQuadKeyBlend
+    0x43339a89c59f43b6ull,  // RotateZoom
+    0x796270c64b3b56beull,  // RotateZoomKeyBlend
 };
 static_assert(std::size(kExpect) == std::size(kPaths));
 
