@@ -5,12 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "gfx/blt.h"
 #include "gfx/dib.h"
+#include "gfx/simd.h"
 #include "gfx/transition.h"
 #include "gfx/transition_util.h"
 
@@ -403,16 +400,116 @@ bool MaskCovers(const SBlitArea& a) {
          g_dibMask->GetHeight() >= a.y + a.h;
 }
 
-// d = o + ((n - o) * weight[k] >> 8) per colour channel, k the mask's blue byte;
-// a weight of 256 or more takes the whole new pixel.
-void MaskBlend(CDib* dst, CDib* newPic, CDib* oldPic, const SBlitArea& a, const int weight[256], bool keepAtZero) {
+// How the weights come from the mask byte k, for the packed code: Rule takes
+// (k * p >> 8) + q, soft ones clamp(4 * (k + f), 0, 255). The scalar code
+// reads the same weights from a table.
+struct SMaskWeights {
+  bool soft;
+  int p, q, f;
+};
+
+#if defined(__SSE2__)
+// Weights of two pixels (each pixel's blue lane spread to its four lanes),
+// cut to 0..256.
+inline __m128i MaskWeights(__m128i m16, const SMaskWeights& mw) {
+  const __m128i k = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m16, 0x00), 0x00);
+  if (mw.soft) {
+    const __m128i t = _mm_slli_epi16(_mm_add_epi16(k, _mm_set1_epi16(static_cast<short>(mw.f))), 2);
+    return _mm_min_epi16(_mm_max_epi16(t, _mm_setzero_si128()), _mm_set1_epi16(255));
+  }
+  const __m128i w = _mm_add_epi16(simd::MulShr8(k, _mm_set1_epi16(static_cast<short>(mw.p))),
+                                  _mm_set1_epi16(static_cast<short>(mw.q)));
+  return _mm_min_epi16(w, _mm_set1_epi16(256));
+}
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+// Eight pixels of MaskBlend at a time: the weights are worked out once for
+// the eight and spread to each pixel's lanes. Returns the bytes done.
+KORV_AVX2 int MaskBlendAvx2(uint8_t* d, const uint8_t* n, const uint8_t* o, const uint8_t* m, int bytes,
+                            bool keepAtZero, const SMaskWeights& mw) {
+  using namespace simd;
+  const __m256i k256 = _mm256_set1_epi16(256), zero = _mm256_setzero_si256();
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF), blue = _mm256_set1_epi32(0xFF);
+  const __m256i p = _mm256_set1_epi16(static_cast<short>(mw.p)), q = _mm256_set1_epi16(static_cast<short>(mw.q));
+  const __m256i f = _mm256_set1_epi16(static_cast<short>(mw.f)), k255 = _mm256_set1_epi16(255);
+  auto mix = [&](__m256i nw, __m256i ow, __m256i w) KORV_AVX2 {
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(nw, w), _mm256_mullo_epi16(ow, _mm256_sub_epi16(k256, w))), 8);
+  };
+  int i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    const __m256i mv = Load8(m + i), nv = Load8(n + i), ov = Load8(o + i), dv = Load8(d + i);
+    // Each 128-bit half: k of its four pixels, twice.
+    const __m256i k = _mm256_packs_epi32(_mm256_and_si256(mv, blue), _mm256_and_si256(mv, blue));
+    __m256i w;
+    if (mw.soft) {
+      w = _mm256_slli_epi16(_mm256_add_epi16(k, f), 2);
+      w = _mm256_min_epi16(_mm256_max_epi16(w, zero), k255);
+    } else {
+      w = _mm256_min_epi16(_mm256_add_epi16(MulShr8x(k, p), q), k256);
+    }
+    // Most blocks of a wipe lie wholly before or behind its edge.
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(w, k256)) == -1) {
+      Store8(d + i, nv);
+      continue;
+    }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(w, zero)) == -1) {
+      Store8(d + i, keepAtZero ? dv : Sel8(colour, ov, dv));
+      continue;
+    }
+    const __m256i pairs = _mm256_unpacklo_epi16(w, w);
+    const __m256i wlo = _mm256_unpacklo_epi32(pairs, pairs), whi = _mm256_unpackhi_epi32(pairs, pairs);
+    __m256i r = Sel8(colour, _mm256_packus_epi16(mix(Lo8(nv), Lo8(ov), wlo), mix(Hi8(nv), Hi8(ov), whi)), dv);
+    r = Sel8(_mm256_packs_epi16(_mm256_cmpeq_epi16(wlo, k256), _mm256_cmpeq_epi16(whi, k256)), nv, r);
+    if (keepAtZero)
+      r = Sel8(_mm256_packs_epi16(_mm256_cmpeq_epi16(wlo, zero), _mm256_cmpeq_epi16(whi, zero)), dv, r);
+    Store8(d + i, r);
+  }
+  return i;
+}
+#else
+int MaskBlendAvx2(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int, bool, const SMaskWeights&) {
+  return 0;
+}
+#endif
+
+// d = o + ((n - o) * weight[k] >> 8) per colour channel, k the mask's blue
+// byte; a weight of 256 or more takes the whole new pixel. The packed code
+// forms the same value as (n * w + o * (256 - w)) >> 8.
+void MaskBlend(CDib* dst, CDib* newPic, CDib* oldPic, const SBlitArea& a, const int weight[256], bool keepAtZero,
+               const SMaskWeights& mw) {
   const int dp = dst->GetPitch(), np = newPic->GetPitch(), op = oldPic->GetPitch(), mp = g_dibMask->GetPitch();
   uint8_t* d = dst->GetPixelPtr(a.x, a.y);
   const uint8_t* n = newPic->GetPixelPtr(a.x, a.y);
   const uint8_t* o = oldPic->GetPixelPtr(a.x, a.y);
   const uint8_t* m = g_dibMask->GetPixelPtr(a.x, a.y);
+  const bool wide = simd::HasAvx2();
   for (int j = 0; j < a.h; ++j, d += dp, n += np, o += op, m += mp) {
-    for (int i = 0; i < a.w * 4; i += 4) {
+    int i = wide ? MaskBlendAvx2(d, n, o, m, a.w * 4, keepAtZero, mw) : 0;
+#if defined(__SSE2__)
+    using namespace simd;
+    const __m128i k256 = _mm_set1_epi16(256);
+    const __m128i zero = _mm_setzero_si128();
+    // Every picture is read at the same place, so a destination that is also
+    // a source still reads each pixel before it is written.
+    {
+      for (; i + 16 <= a.w * 4; i += 16) {
+        const __m128i mv = Load(m + i), nv = Load(n + i), ov = Load(o + i), dv = Load(d + i);
+        const __m128i wlo = MaskWeights(Lo(mv), mw), whi = MaskWeights(Hi(mv), mw);
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(Lo(nv), wlo), _mm_mullo_epi16(Lo(ov), _mm_sub_epi16(k256, wlo))), 8);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(Hi(nv), whi), _mm_mullo_epi16(Hi(ov), _mm_sub_epi16(k256, whi))), 8);
+        __m128i r = Select(ColourMask(), Pack(lo, hi), dv);
+        const __m128i full = _mm_packs_epi16(_mm_cmpeq_epi16(wlo, k256), _mm_cmpeq_epi16(whi, k256));
+        r = Select(full, nv, r);
+        if (keepAtZero) r = Select(_mm_packs_epi16(_mm_cmpeq_epi16(wlo, zero), _mm_cmpeq_epi16(whi, zero)), dv, r);
+        Store(d + i, r);
+      }
+    }
+#endif
+    for (; i < a.w * 4; i += 4) {
       const int wgt = weight[m[i]];
       if (wgt >= 256) {
         StorePixel(d + i, LoadPixel(n + i));
@@ -439,7 +536,7 @@ int TransitionRule(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int, int
   const int p = std::min(progress, 256);
   int weight[256];
   for (int k = 0; k < 256; ++k) weight[k] = (k * p >> 8) + (p * p >> 8);
-  MaskBlend(dst, newPic, oldPic, a, weight, true);
+  MaskBlend(dst, newPic, oldPic, a, weight, true, SMaskWeights{false, p, p * p >> 8, 0});
   return 0;
 }
 
@@ -457,7 +554,9 @@ int TransitionRuleSoft(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int,
     const int64_t t = f + k - 256;
     weight[k] = t <= 0 ? 0 : (t < 64 ? static_cast<int>(4 * t) : 255);
   }
-  MaskBlend(dst, newPic, oldPic, a, weight, false);
+  // Beyond +-300 every weight is 0 or 255 either way; within, 4 * (k + f - 256) fits 16 bits.
+  const int shift = static_cast<int>(std::clamp<int64_t>(f - 256, -300, 300));
+  MaskBlend(dst, newPic, oldPic, a, weight, false, SMaskWeights{true, 0, 0, shift});
   return 0;
 }
 
