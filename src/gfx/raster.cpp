@@ -289,14 +289,16 @@ int RunRaster(CDibCore* dstCore, CDib* src, int x, int y, const RECT* srcRect, c
   const int n = D.right - D.left;
   const int h = D.bottom - D.top;
 
-  // A surface drawn onto itself reads its pixels as they were before the call.
+  // A surface drawn onto itself reads its pixels as they were before the
+  // call: the rows it may read are kept aside (a stretch walks from S.top on).
   std::vector<uint32_t> snapshot;
   const bool same = sc == dstCore;
   const int srcW = sc->rect.right;
-  if (same) snapshot.assign(reinterpret_cast<const uint32_t*>(sc->bits),
-                            reinterpret_cast<const uint32_t*>(sc->bits) + static_cast<size_t>(srcW) * sc->rect.bottom);
+  const int lastRow = dstCore->oneToOne ? S.top + h - 1 : sc->rect.bottom - 1;
+  if (same) snapshot.assign(reinterpret_cast<const uint32_t*>(sc->rows[S.top]),
+                            reinterpret_cast<const uint32_t*>(sc->rows[lastRow]) + srcW);
   auto srcRow = [&](int r) -> const uint32_t* {
-    if (same) return snapshot.data() + static_cast<size_t>(r) * srcW;
+    if (same) return snapshot.data() + static_cast<size_t>(r - S.top) * srcW;
     return reinterpret_cast<const uint32_t*>(sc->rows[r]);
   };
 

@@ -121,37 +121,144 @@ const uint64_t kExpect[TRANSITION_COUNT] = {
     0x39aea24ad428ce70ull,  // effect 79
 };
 
-}  // namespace
+// What each effect gave over its own picture, by number.
+const uint64_t kExpectOwn[TRANSITION_COUNT] = {
+    0x842b3d9dd5565f2dull,  // 0
+    0x87cb68333459cb99ull,  // 1
+    0x55b41b4eba308cabull,  // 2
+    0x419470bb0deb7ac7ull,  // 3
+    0x987ca29ed147a4bdull,  // 4
+    0x933702bef5265ffull,  // 5
+    0xd73b6e3885651f4eull,  // 6
+    0x18c2242613e0e6c7ull,  // 7
+    0x6e9749a9d82a3918ull,  // 8
+    0x298cfaef2f64d21bull,  // 9
+    0x9cc228099b3006d0ull,  // 10
+    0x294b7c8790b6bb6full,  // 11
+    0xcee96fc4158eb356ull,  // 12
+    0x9bbcd22e82396d38ull,  // 13
+    0xc8815309052ee2f3ull,  // 14
+    0xd04ee94a1b9a4fa3ull,  // 15
+    0x7a6cf8c2d9d0655cull,  // 16
+    0xd9caa8676e35055eull,  // 17
+    0xf5b7a14a61fc0b9cull,  // 18
+    0xf91cf24dacc85ef4ull,  // 19
+    0xe915f794a477154aull,  // 20
+    0xff938c5935813d6dull,  // 21
+    0x3d6e402014129a04ull,  // 22
+    0x57e17715e2068373ull,  // 23
+    0x7141d4f3e2dcf160ull,  // 24
+    0x6387d88aceffe3aaull,  // 25
+    0x3e5f89a17b596d50ull,  // 26
+    0xe336230c095ee392ull,  // 27
+    0x5f2ba60ba5b80a4bull,  // 28
+    0xce815dd8babdd76dull,  // 29
+    0x898d0a090afb746cull,  // 30
+    0xce703a8b221d5e60ull,  // 31
+    0xdad1140354a6523dull,  // 32
+    0x1fc17075e924301ull,  // 33
+    0xb341bbebaabe5a43ull,  // 34
+    0x63f9b1b02dc38d8aull,  // 35
+    0x9d4f5315bef4dde7ull,  // 36
+    0xcc3b322b1a259db8ull,  // 37
+    0xfb14fc2a63496d1ull,  // 38
+    0xc83fb75ceb7495b3ull,  // 39
+    0x386621d434ffe6e8ull,  // 40
+    0x386621d434ffe6e8ull,  // 41
+    0x386621d434ffe6e8ull,  // 42
+    0x386621d434ffe6e8ull,  // 43
+    0x386621d434ffe6e8ull,  // 44
+    0x386621d434ffe6e8ull,  // 45
+    0x386621d434ffe6e8ull,  // 46
+    0x386621d434ffe6e8ull,  // 47
+    0x386621d434ffe6e8ull,  // 48
+    0x386621d434ffe6e8ull,  // 49
+    0x386621d434ffe6e8ull,  // 50
+    0x386621d434ffe6e8ull,  // 51
+    0x386621d434ffe6e8ull,  // 52
+    0x386621d434ffe6e8ull,  // 53
+    0x386621d434ffe6e8ull,  // 54
+    0x386621d434ffe6e8ull,  // 55
+    0x386621d434ffe6e8ull,  // 56
+    0x386621d434ffe6e8ull,  // 57
+    0x386621d434ffe6e8ull,  // 58
+    0x386621d434ffe6e8ull,  // 59
+    0x128db7ae76c7747aull,  // 60
+    0x328264aa6b8472c5ull,  // 61
+    0x1526d59be96c9e78ull,  // 62
+    0x7514daa9a6d253a5ull,  // 63
+    0xb1d808464f00c27ull,  // 64
+    0x1f9259c1e99e53b5ull,  // 65
+    0xc1b780fdd3f76dabull,  // 66
+    0xb66e5eab3c87a736ull,  // 67
+    0x9ad07e1d2ac90bcdull,  // 68
+    0x386621d434ffe6e8ull,  // 69
+    0x386621d434ffe6e8ull,  // 70
+    0x60cd83fd7475d5f9ull,  // 71
+    0x8fbd54157d30d2e8ull,  // 72
+    0xfdf9e862a4965177ull,  // 73
+    0xdb1053d89160e2fbull,  // 74
+    0x4e7cf97599066e84ull,  // 75
+    0xe5dc779a30552fefull,  // 76
+    0x59dbeae9dbfd2467ull,  // 77
+    0x416d00b194ac94f5ull,  // 78
+    0xbc846171c44579ceull,  // 79
+};
 
-TEST(PinnedTransitions, EveryEffect) {
+// The pictures of each geometry, made once.
+struct Pictures {
+  std::unique_ptr<CDib> mask = Full(810, 610, 99);
+  std::vector<std::unique_ptr<CDib>> base, news, olds;
+  Pictures() {
+    for (const Geometry& g : kGeometries) {
+      base.push_back(Full(g.dstW, g.dstH, 1));
+      news.push_back(Full(g.newW, g.newH, 2));
+      olds.push_back(Full(g.oldW, g.oldH, 3));
+    }
+  }
+};
+
+// The checksum of one effect's frames; without an old picture the
+// destination stands in for it.
+uint64_t DrawFrames(int e, bool withoutOld) {
+  static Pictures pics;
   EnsureTransitionTables();
   plat::UseVirtualClock(true);
-  auto mask = Full(810, 610, 99);
-  g_dibMask = mask.get();
-  std::vector<std::unique_ptr<CDib>> base, news, olds;
-  for (const Geometry& g : kGeometries) {
-    base.push_back(Full(g.dstW, g.dstH, 1));
-    news.push_back(Full(g.newW, g.newH, 2));
-    olds.push_back(Full(g.oldW, g.oldH, 3));
-  }
-  for (int e = 0; e < TRANSITION_COUNT; ++e) {
-    uint64_t h = 0xCBF29CE484222325ull;
-    for (size_t gi = 0; gi < std::size(kGeometries); ++gi) {
-      const Geometry& g = kGeometries[gi];
-      auto dst = Copy(base[gi].get());
-      for (int p : {1, 50, 129, 200, 255}) {
-        for (int param : {0, 1}) {
-          if (param && (e < 16 || e > 18)) continue;
-          CrtSrand(static_cast<uint32_t>(e * 7 + p));
-          plat::SetVirtualTime(static_cast<uint32_t>(1000 + p));
-          news[gi]->interlacePhase = p & 1;
-          DrawTransition(e, dst.get(), news[gi].get(), olds[gi].get(), g.x, g.y, g.sx, g.sy, g.w, g.h, p, param);
-          h = Fold(h * 31 + static_cast<uint64_t>(p), *dst);
-        }
+  g_dibMask = pics.mask.get();
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (size_t gi = 0; gi < std::size(kGeometries); ++gi) {
+    const Geometry& g = kGeometries[gi];
+    CDib* newPic = pics.news[gi].get();
+    auto dst = Copy(pics.base[gi].get());
+    for (int p : {1, 50, 129, 200, 255}) {
+      for (int param : {0, 1}) {
+        if (param && (e < 16 || e > 18)) continue;
+        CrtSrand(static_cast<uint32_t>(e * 7 + p));
+        plat::SetVirtualTime(static_cast<uint32_t>(1000 + p));
+        newPic->interlacePhase = p & 1;
+        CDib* old = withoutOld ? nullptr : pics.olds[gi].get();
+        DrawTransition(e, dst.get(), newPic, old, g.x, g.y, g.sx, g.sy, g.w, g.h, p, param);
+        h = Fold(h * 31 + static_cast<uint64_t>(p), *dst);
       }
     }
-    EXPECT_EQ(h, kExpect[e]) << "effect " << e << ": 0x" << std::hex << h;
   }
   g_dibMask = nullptr;
   plat::UseVirtualClock(false);
+  return h;
+}
+
+}  // namespace
+
+TEST(PinnedTransitions, EveryEffect) {
+  for (int e = 0; e < TRANSITION_COUNT; ++e) {
+    const uint64_t h = DrawFrames(e, false);
+    EXPECT_EQ(h, kExpect[e]) << "effect " << e << ": 0x" << std::hex << h;
+  }
+}
+
+TEST(PinnedTransitions, EveryEffectOverItsOwnPicture) {
+  for (int e = 0; e < TRANSITION_COUNT; ++e) {
+    const uint64_t h = DrawFrames(e, true);
+    EXPECT_EQ(h, kExpectOwn[e]) << "own " << e << ": 0x" << std::hex << h;
+  }
 }
