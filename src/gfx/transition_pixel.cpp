@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "gfx/blt.h"
@@ -95,122 +98,268 @@ enum class SwirlMix {
   kFadeIn,      // (p * S + (256 - p) * d) >> 8
 };
 
+// Colour channels (w_d * d + w_s * s) >> 8 (or s for a copy); alpha kept.
+// Both weights are at most 256 and add up to 256, so each channel's sum
+// keeps to its own 16 bits.
+template <SwirlMix mix>
+inline uint32_t SwirlPixel(uint32_t dv, uint32_t sv, uint32_t wd, uint32_t ws) {
+  if constexpr (mix == SwirlMix::kCopy) {
+    return (dv & 0xFF000000u) | (sv & 0x00FFFFFFu);
+  } else {
+    const uint32_t rb = ((dv & 0x00FF00FFu) * wd + (sv & 0x00FF00FFu) * ws) >> 8;
+    const uint32_t g = ((dv & 0x0000FF00u) * wd + (sv & 0x0000FF00u) * ws) >> 8;
+    return (dv & 0xFF000000u) | (rb & 0x00FF00FFu) | (g & 0x0000FF00u);
+  }
+}
+
+// SwirlPixel over a row of n pixels with their samples.
+template <SwirlMix mix>
+void SwirlRow(uint8_t* d, const uint32_t* s, int n, uint32_t wd, uint32_t ws) {
+  int i = 0;
+#if defined(__SSE2__)
+  using namespace simd;
+  const __m128i fd = _mm_set1_epi16(static_cast<short>(wd)), fs = _mm_set1_epi16(static_cast<short>(ws));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i dv = Load(d + 4 * i), sv = Load(s + i);
+    __m128i r = sv;
+    if constexpr (mix != SwirlMix::kCopy) {
+      const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(Lo(dv), fd), _mm_mullo_epi16(Lo(sv), fs)), 8);
+      const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(Hi(dv), fd), _mm_mullo_epi16(Hi(sv), fs)), 8);
+      r = Pack(lo, hi);
+    }
+    Store(d + 4 * i, Select(ColourMask(), r, dv));
+  }
+#endif
+  for (; i < n; ++i) StorePixel(d + 4 * i, SwirlPixel<mix>(LoadPixel(d + 4 * i), s[i], wd, ws));
+}
+
+// What every swirl frame shares: the turn per distance, the scaled offsets.
+struct SwirlSetup {
+  const STransitionTables* t;
+  int cx, cy, rows, cols, srcW, srcH, maxA, maxB, maxDelta;
+  int32_t corner;
+  std::vector<int32_t> cosAt, sinAt;
+  std::vector<int64_t> us, vs;
+  int64_t far;  // offsets beyond this sample outside the source
+};
+
+// The columns a of the walk that the offsets keep near the source: beyond
+// them (the offsets only grow with a, and the rows' with b) every sample
+// lies outside it.
+inline int SwirlEnd(const std::vector<int64_t>& offsets, int64_t far) {
+  int e = 0;
+  while (e < static_cast<int>(offsets.size()) && offsets[e] <= far) ++e;
+  return e;
+}
+
+// Walks the rows cy +- b and columns cx +- a, working out the four samples
+// that share (a, b) in T (products of offsets and cosines: 32 bits hold them
+// when the offsets stay below 2^15). Each row pair starts with
+// rowStart(b, below, above) (-1 for a row outside the destination); then each
+// column pair a outside [skipFrom, skipTo) hands its samples to
+// put(column, below, above), right before left (the source pixels; null for
+// a sample outside the source or a missing row: the pixel stays as it is);
+// rowDone(below, above) ends the pair.
+template <typename T, typename Row, typename Put, typename Done>
+void SwirlWalk(const SwirlSetup& q, int skipFrom, int skipTo, const uint8_t* srcBits, int64_t srcPitch, Row rowStart,
+               Put put, Done rowDone) {
+  const int cx = q.cx, cy = q.cy;
+  using U = std::make_unsigned_t<T>;
+  auto at = [&](bool row, T px, T py) __attribute__((always_inline)) -> const uint8_t* {
+    if (!row || static_cast<U>(px) >= static_cast<U>(q.srcW) || static_cast<U>(py) >= static_cast<U>(q.srcH))
+      return nullptr;
+    return srcBits + static_cast<int64_t>(py) * srcPitch + static_cast<int64_t>(px) * 4;
+  };
+  const int aEnd = SwirlEnd(q.us, q.far), bEnd = SwirlEnd(q.vs, q.far);
+  for (int b = 0; b < bEnd; ++b) {
+    const int below = cy + b, above = cy - b;
+    const bool hasBelow = below < q.rows, hasAbove = b > 0 && above >= 0 && above < q.rows;
+    if (!hasBelow && !hasAbove) continue;
+    rowStart(b, hasBelow ? below : -1, hasAbove ? above : -1);
+    const int32_t* distRow = q.t->distance[std::min(b, TRANSITION_DIST_ROWS - 1)];
+    const T v = static_cast<T>(q.vs[b]);
+    for (int a = 0; a < aEnd; ++a) {
+      if (a == skipFrom) a = std::max(a, skipTo);
+      if (a >= aEnd) break;
+      const int delta = std::clamp((q.corner - distRow[std::min(a, TRANSITION_DIST_COLS - 1)]) >> 16, 0, q.maxDelta);
+      const T c = q.cosAt[delta], s = q.sinAt[delta], u = static_cast<T>(q.us[a]);
+      const T uc = u * c, vsn = v * s, vc = v * c, usn = u * s;
+      // Floors of the products for +u and -u, +v and -v.
+      const T ucP = uc >> 16, ucN = -uc >> 16, usP = usn >> 16, usN = -usn >> 16;
+      const T vcP = vc >> 16, vcN = -vc >> 16, vsP = vsn >> 16, vsN = -vsn >> 16;
+      const int right = cx + a, left = cx - a;
+      if (right < q.cols)
+        put(right, at(hasBelow, cx + ucP - vsP, cy + vcP + usP), at(hasAbove, cx + ucP - vsN, cy + vcN + usP));
+      if (a > 0 && left >= 0 && left < q.cols)
+        put(left, at(hasBelow, cx + ucN - vsP, cy + vcP + usN), at(hasAbove, cx + ucN - vsN, cy + vcN + usN));
+    }
+    rowDone(hasBelow ? below : -1, hasAbove ? above : -1);
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Columns a in [1, end) of row pair b, eight at a time, in 32-bit lanes: the
+// same samples as SwirlWalk<int32_t>, stored into the row buffers (null for a
+// missing row) where they lie inside the source. Every column cx +- a of the
+// range lies inside the destination and the distance table.
+KORV_AVX2 void SwirlColumnsAvx2(const SwirlSetup& q, const int32_t* us, int end, int b, const uint32_t* src,
+                                int stride, uint32_t* below, uint32_t* above) {
+  const __m256i cx = _mm256_set1_epi32(q.cx), cy = _mm256_set1_epi32(q.cy);
+  const __m256i corner = _mm256_set1_epi32(q.corner), maxDelta = _mm256_set1_epi32(q.maxDelta);
+  const __m256i zero = _mm256_setzero_si256(), minus1 = _mm256_set1_epi32(-1);
+  const __m256i srcW = _mm256_set1_epi32(q.srcW), srcH = _mm256_set1_epi32(q.srcH);
+  const __m256i strideV = _mm256_set1_epi32(stride);
+  const __m256i reverse = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i v = _mm256_set1_epi32(static_cast<int>(q.vs[b]));
+  const int32_t* distRow = q.t->distance[std::min(b, TRANSITION_DIST_ROWS - 1)];
+  auto neg = [&](__m256i x) KORV_AVX2 { return _mm256_sub_epi32(zero, x); };
+  // Stores the samples at (px, py) that lie inside the source.
+  auto sample = [&](uint32_t* dst, __m256i px, __m256i py, bool reversed) KORV_AVX2 {
+    const __m256i inside = _mm256_and_si256(
+        _mm256_and_si256(_mm256_cmpgt_epi32(px, minus1), _mm256_cmpgt_epi32(srcW, px)),
+        _mm256_and_si256(_mm256_cmpgt_epi32(py, minus1), _mm256_cmpgt_epi32(srcH, py)));
+    if (_mm256_testz_si256(inside, inside)) return;
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(py, strideV), px);
+    // Lanes outside keep what the buffer holds (in the lanes' order).
+    __m256i old = simd::Load8(dst);
+    if (reversed) old = _mm256_permutevar8x32_epi32(old, reverse);
+    __m256i value = _mm256_mask_i32gather_epi32(old, reinterpret_cast<const int*>(src), index, inside, 4);
+    if (reversed) value = _mm256_permutevar8x32_epi32(value, reverse);
+    simd::Store8(dst, value);
+  };
+  for (int a = 1; a + 8 <= end; a += 8) {
+    const __m256i dist = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(distRow + a));
+    const __m256i delta = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(_mm256_sub_epi32(corner, dist), 16), zero), maxDelta);
+    const __m256i c = _mm256_i32gather_epi32(q.cosAt.data(), delta, 4);
+    const __m256i s = _mm256_i32gather_epi32(q.sinAt.data(), delta, 4);
+    const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(us + a));
+    const __m256i uc = _mm256_mullo_epi32(u, c), usn = _mm256_mullo_epi32(u, s);
+    const __m256i vc = _mm256_mullo_epi32(v, c), vsn = _mm256_mullo_epi32(v, s);
+    const __m256i ucP = _mm256_srai_epi32(uc, 16), ucN = _mm256_srai_epi32(neg(uc), 16);
+    const __m256i usP = _mm256_srai_epi32(usn, 16), usN = _mm256_srai_epi32(neg(usn), 16);
+    const __m256i vcP = _mm256_srai_epi32(vc, 16), vcN = _mm256_srai_epi32(neg(vc), 16);
+    const __m256i vsP = _mm256_srai_epi32(vsn, 16), vsN = _mm256_srai_epi32(neg(vsn), 16);
+    const __m256i rightX = _mm256_add_epi32(cx, ucP), leftX = _mm256_add_epi32(cx, ucN);
+    if (below) {
+      const __m256i y = _mm256_add_epi32(cy, vcP);
+      sample(below + q.cx + a, _mm256_sub_epi32(rightX, vsP), _mm256_add_epi32(y, usP), false);
+      sample(below + q.cx - a - 7, _mm256_sub_epi32(leftX, vsP), _mm256_add_epi32(y, usN), true);
+    }
+    if (above) {
+      const __m256i y = _mm256_add_epi32(cy, vcN);
+      sample(above + q.cx + a, _mm256_sub_epi32(rightX, vsN), _mm256_add_epi32(y, usP), false);
+      sample(above + q.cx - a - 7, _mm256_sub_epi32(leftX, vsN), _mm256_add_epi32(y, usN), true);
+    }
+  }
+}
+#else
+void SwirlColumnsAvx2(const SwirlSetup&, const int32_t*, int, int, const uint32_t*, int, uint32_t*, uint32_t*) {}
+#endif
+
 // Every pixel of the w x h rectangle from the surface's origin takes the
 // sample of src turned by an angle that grows with the distance from the
 // corner; scale (when not 0) divides the offsets from the centre by scale/256.
+// A sample outside the source stands in as the destination pixel itself,
+// which every mix leaves unchanged ((w * d + (256 - w) * d) >> 8 = d).
 template <SwirlMix mix>
 void Swirl(CDib* dst, CDib* src, int w, int h, int k, int scale, int p) {
-  const STransitionTables* t = EnsureTransitionTables();
-  const int cx = w / 2, cy = h / 2;
-  const int32_t corner = Distance(t, cy, cx);
+  SwirlSetup q;
+  q.t = EnsureTransitionTables();
+  q.cx = w / 2, q.cy = h / 2;
+  q.corner = Distance(q.t, q.cy, q.cx);
   // Samples are checked one by one; the destination is cut to the surface.
   SBlitArea area{0, 0, 0, 0, w, h};
   if (!ClipBlitArea(area, dst, nullptr)) return;
-  const int rows = area.h, cols = area.w;
-  const int srcW = src->GetWidth(), srcH = src->GetHeight();
-  if (srcW <= 0 || srcH <= 0) return;
+  q.rows = area.h, q.cols = area.w;
+  q.srcW = src->GetWidth(), q.srcH = src->GetHeight();
+  if (q.srcW <= 0 || q.srcH <= 0) return;
   // The turn depends only on the whole-pixel distance from the corner.
-  const int maxDelta = (corner >> 16) + 1;
-  std::vector<int32_t> cosAt(maxDelta + 1), sinAt(maxDelta + 1);
-  for (int d = 0; d <= maxDelta; ++d) {
+  q.maxDelta = (q.corner >> 16) + 1;
+  q.cosAt.resize(q.maxDelta + 1);
+  q.sinAt.resize(q.maxDelta + 1);
+  for (int d = 0; d <= q.maxDelta; ++d) {
     const int a = PosMod(512 - PosMod((int64_t{k} * d) >> 7, 512), 512);
-    cosAt[d] = t->cosine[a];
-    sinAt[d] = t->cosine[(a + 384) & 511];
+    q.cosAt[d] = q.t->cosine[a];
+    q.sinAt[d] = q.t->cosine[(a + 384) & 511];
   }
-  const uint8_t* srcBits = src->GetPixelPtr(0, 0);
-  const int64_t srcPitch = src->GetPitch();
-  // Captured by value: the byte stores could otherwise alias them.
-  const uint32_t wd = mix == SwirlMix::kFadeSample ? p : 256 - p, ws = 256 - wd;
-  // A sample outside the source stands in as the destination pixel itself,
-  // which every mix leaves unchanged ((w * d + (256 - w) * d) >> 8 = d).
-  auto sample = [=](uint32_t dv, int64_t px, int64_t py) {
-    const bool inside = static_cast<uint64_t>(px) < static_cast<uint64_t>(srcW) &&
-                        static_cast<uint64_t>(py) < static_cast<uint64_t>(srcH);
-    return inside ? LoadPixel(srcBits + py * srcPitch + px * 4) : dv;
-  };
-  // Colour channels (w_d * d + w_s * s) >> 8 (or s for a copy); alpha kept.
-  auto mixPixel = [=](uint32_t dv, uint32_t sv) {
-    if constexpr (mix == SwirlMix::kCopy) {
-      return (dv & 0xFF000000u) | (sv & 0x00FFFFFFu);
-    } else {
-      // Both weights are at most 256, so each channel's sum keeps to its own
-      // 16 bits: blue and red in one word, green in another.
-      const uint32_t rb = ((dv & 0x00FF00FFu) * wd + (sv & 0x00FF00FFu) * ws) >> 8;
-      const uint32_t g = ((dv & 0x0000FF00u) * wd + (sv & 0x0000FF00u) * ws) >> 8;
-      return (dv & 0xFF000000u) | (rb & 0x00FF00FFu) | (g & 0x0000FF00u);
-    }
-  };
-  // Two pixels mixed at once (the same column of the rows below and above).
-  auto mixPair = [=](uint8_t* d1, uint32_t s1, uint8_t* d2, uint32_t s2) {
-    const uint32_t dv1 = LoadPixel(d1), dv2 = LoadPixel(d2);
-#if defined(__SSE2__)
-    if constexpr (mix != SwirlMix::kCopy) {
-      const __m128i zero = _mm_setzero_si128();
-      const __m128i dd = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(dv1)),
-                                                              _mm_cvtsi32_si128(static_cast<int>(dv2))),
-                                           zero);
-      const __m128i ss = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(s1)),
-                                                              _mm_cvtsi32_si128(static_cast<int>(s2))),
-                                           zero);
-      // Sums stay below 2^16 (255 * 256), so 16-bit lanes hold them.
-      const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(dd, _mm_set1_epi16(static_cast<short>(wd))),
-                                        _mm_mullo_epi16(ss, _mm_set1_epi16(static_cast<short>(ws))));
-      const __m128i packed = _mm_packus_epi16(_mm_srli_epi16(sum, 8), zero);
-      const uint32_t o1 = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
-      const uint32_t o2 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)));
-      StorePixel(d1, (dv1 & 0xFF000000u) | (o1 & 0x00FFFFFFu));
-      StorePixel(d2, (dv2 & 0xFF000000u) | (o2 & 0x00FFFFFFu));
-      return;
-    }
-#endif
-    StorePixel(d1, mixPixel(dv1, s1));
-    StorePixel(d2, mixPixel(dv2, s2));
-  };
   // The four pixels (cx +- a, cy +- b) share their distance, so their turn,
   // and their offsets differ only in sign (the scaling truncates toward
   // zero): the products are formed once and shifted both ways.
-  const int maxA = std::max(cx, w - 1 - cx), maxB = std::max(cy, h - 1 - cy);
-  std::vector<int64_t> us(maxA + 1), vs(maxB + 1);
-  for (int a = 0; a <= maxA; ++a) us[a] = scale ? int64_t{a} * 256 / scale : a;
-  for (int b = 0; b <= maxB; ++b) vs[b] = scale ? int64_t{b} * 256 / scale : b;
-  const int32_t* const cosP = cosAt.data();
-  const int32_t* const sinP = sinAt.data();
-  const int64_t* const uP = us.data();
-  // One column of the rows below and above the centre (either may be absent).
-  auto one = [=](uint8_t* below, uint8_t* above, int col, int64_t bx, int64_t by, int64_t ax,
-                 int64_t ay) __attribute__((always_inline)) {
-    uint8_t* d1 = below ? below + 4 * col : nullptr;
-    uint8_t* d2 = above ? above + 4 * col : nullptr;
-    if (d1 && d2) {
-      mixPair(d1, sample(LoadPixel(d1), bx, by), d2, sample(LoadPixel(d2), ax, ay));
-    } else if (d1) {
-      const uint32_t dv = LoadPixel(d1);
-      StorePixel(d1, mixPixel(dv, sample(dv, bx, by)));
-    } else if (d2) {
-      const uint32_t dv = LoadPixel(d2);
-      StorePixel(d2, mixPixel(dv, sample(dv, ax, ay)));
+  q.maxA = std::max(q.cx, w - 1 - q.cx), q.maxB = std::max(q.cy, h - 1 - q.cy);
+  q.us.resize(q.maxA + 1);
+  q.vs.resize(q.maxB + 1);
+  for (int a = 0; a <= q.maxA; ++a) q.us[a] = scale ? int64_t{a} * 256 / scale : a;
+  for (int b = 0; b <= q.maxB; ++b) q.vs[b] = scale ? int64_t{b} * 256 / scale : b;
+  // The cosines' squares add up to nearly 2^32, so a sample whose offsets
+  // reach this far lands beyond the source from any turn.
+  q.far = 2 * (int64_t{q.srcW} + q.srcH + std::abs(q.cx) + std::abs(q.cy) + 4);
+  const uint8_t* srcBits = src->GetPixelPtr(0, 0);
+  const int64_t srcPitch = src->GetPitch();
+  const uint32_t wd = mix == SwirlMix::kFadeSample ? p : 256 - p, ws = 256 - wd;
+  auto run = [&](auto zero) {
+    using T = decltype(zero);
+    if (src == dst) {
+      // Onto itself: each column's pair mixed as it is reached (both samples
+      // read before either pixel is written), so that later samples see the
+      // pixels already drawn.
+      uint8_t* rowBelow = nullptr;
+      uint8_t* rowAbove = nullptr;
+      SwirlWalk<T>(
+          q, 0, 0, srcBits, srcPitch,
+          [&](int, int b, int a) {
+            rowBelow = b >= 0 ? dst->GetPixelPtr(0, b) : nullptr;
+            rowAbove = a >= 0 ? dst->GetPixelPtr(0, a) : nullptr;
+          },
+          [&](int col, const uint8_t* sb, const uint8_t* sa) {
+            const uint32_t vb = sb ? LoadPixel(sb) : 0, va = sa ? LoadPixel(sa) : 0;
+            if (sb) StorePixel(rowBelow + 4 * col, SwirlPixel<mix>(LoadPixel(rowBelow + 4 * col), vb, wd, ws));
+            if (sa) StorePixel(rowAbove + 4 * col, SwirlPixel<mix>(LoadPixel(rowAbove + 4 * col), va, wd, ws));
+          },
+          [](int, int) {});
+      return;
     }
+    // Otherwise each row pair's samples are gathered into row buffers and
+    // mixed in a row pass. A buffer starts as the destination's own row,
+    // which the mix leaves as it is where no sample comes.
+    const size_t cols = static_cast<size_t>(q.cols);
+    std::vector<uint32_t> below(cols), above(cols);
+    const int aEnd = SwirlEnd(q.us, q.far);
+    // The columns the packed code takes: whole blocks of eight from a = 1
+    // with cx +- a inside the destination and the distance table.
+    int vecEnd = 1;
+    std::vector<int32_t> us32;
+    if (std::is_same_v<T, int32_t> && simd::HasAvx2() && (q.srcW - 1) * int64_t{q.srcH} < (int64_t{1} << 31)) {
+      const int limit = std::min({aEnd, q.cols - q.cx, q.cx + 1, TRANSITION_DIST_COLS});
+      vecEnd = limit > 1 ? 1 + (limit - 1) / 8 * 8 : 1;
+      us32.assign(q.us.begin(), q.us.begin() + vecEnd);
+    }
+    const uint32_t* src32 = reinterpret_cast<const uint32_t*>(srcBits);
+    const int stride = static_cast<int>(srcPitch / 4);
+    SwirlWalk<T>(
+        q, 1, vecEnd, srcBits, srcPitch,
+        [&](int b, int rb, int ra) {
+          if (rb >= 0) std::memcpy(below.data(), dst->GetPixelPtr(0, rb), 4 * cols);
+          if (ra >= 0) std::memcpy(above.data(), dst->GetPixelPtr(0, ra), 4 * cols);
+          if (vecEnd > 1)
+            SwirlColumnsAvx2(q, us32.data(), vecEnd, b, src32, stride, rb >= 0 ? below.data() : nullptr,
+                             ra >= 0 ? above.data() : nullptr);
+        },
+        [&](int col, const uint8_t* sb, const uint8_t* sa) {
+          if (sb) below[col] = LoadPixel(sb);
+          if (sa) above[col] = LoadPixel(sa);
+        },
+        [&](int rb, int ra) {
+          // Only the columns cx +- a (a below aEnd) can have changed.
+          const int lo = std::max(0, q.cx - aEnd + 1), hi = std::min(q.cols, q.cx + aEnd);
+          if (lo >= hi) return;
+          if (rb >= 0) SwirlRow<mix>(dst->GetPixelPtr(lo, rb), below.data() + lo, hi - lo, wd, ws);
+          if (ra >= 0) SwirlRow<mix>(dst->GetPixelPtr(lo, ra), above.data() + lo, hi - lo, wd, ws);
+        });
   };
-  for (int b = 0; b <= maxB; ++b) {
-    const int below = cy + b, above = cy - b;
-    uint8_t* rowBelow = below < rows ? dst->GetPixelPtr(0, below) : nullptr;
-    uint8_t* rowAbove = b > 0 && above >= 0 && above < rows ? dst->GetPixelPtr(0, above) : nullptr;
-    if (!rowBelow && !rowAbove) continue;
-    const int32_t* distRow = t->distance[std::min(b, TRANSITION_DIST_ROWS - 1)];
-    const int64_t v = vs[b];
-    for (int a = 0; a <= maxA; ++a) {
-      const int delta = std::clamp((corner - distRow[std::min(a, TRANSITION_DIST_COLS - 1)]) >> 16, 0, maxDelta);
-      const int64_t c = cosP[delta], s = sinP[delta], u = uP[a];
-      const int64_t uc = u * c, vsn = v * s, vc = v * c, usn = u * s;
-      // Floors of the products for +u and -u, +v and -v.
-      const int64_t ucP = uc >> 16, ucN = -uc >> 16, usP = usn >> 16, usN = -usn >> 16;
-      const int64_t vcP = vc >> 16, vcN = -vc >> 16, vsP = vsn >> 16, vsN = -vsn >> 16;
-      const int right = cx + a, left = cx - a;
-      if (right < cols) one(rowBelow, rowAbove, right, cx + ucP - vsP, cy + vcP + usP, cx + ucP - vsN, cy + vcN + usP);
-      if (a > 0 && left >= 0 && left < cols)
-        one(rowBelow, rowAbove, left, cx + ucN - vsP, cy + vcP + usN, cx + ucN - vsN, cy + vcN + usN);
-    }
-  }
+  if (q.far < (int64_t{1} << 15))
+    run(int32_t{0});
+  else
+    run(int64_t{0});
 }
 
 }  // namespace
