@@ -1,11 +1,15 @@
 // Crossfades, wipes, stripes, zooms and the other geometric reveals.
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "gfx/blt.h"
 #include "gfx/crt_rand.h"
 #include "gfx/dib.h"
+#include "gfx/simd.h"
 #include "gfx/transition.h"
 #include "gfx/transition_util.h"
 #include "platform/clock.h"
@@ -216,19 +220,64 @@ int TransitionRandomRowsRight(CDib* dst, CDib* newPic, CDib*, int, int, int, int
   return 0;
 }
 
-int TransitionRandomColsTop(CDib* dst, CDib* newPic, CDib*, int, int, int, int, int, int, int progress, int) {
-  for (int col = 0; col < 800; ++col) {
-    const int len = RandomLength(progress, plat::TimeMs());
-    CopySame(dst, newPic, col, 0, 1, len);
+namespace {
+
+// Copies one-pixel-wide columns of newPic to the same place of dst, each as
+// BltRect would (its rows cut the same way), walking the rows once: column
+// col takes its rows from tops[col] to tops[col] + heights[col].
+void CopyColumns(CDib* dst, CDib* newPic, const int* tops, const int* heights, int count) {
+  std::vector<int32_t> from(static_cast<size_t>(count), 0), to(static_cast<size_t>(count), 0);
+  int first = INT32_MAX, last = 0;
+  for (int col = 0; col < count; ++col) {
+    const RECT r{col, tops[col], col + 1, static_cast<int32_t>(std::clamp<int64_t>(int64_t{tops[col]} + heights[col],
+                                                                                  INT32_MIN, INT32_MAX))};
+    if (dst->core->ClipSetup(newPic, col, tops[col], &r, nullptr, nullptr) != 0) continue;
+    from[col] = dst->core->clipDst.top;
+    to[col] = dst->core->clipDst.bottom;
+    first = std::min(first, from[col]);
+    last = std::max(last, to[col]);
   }
+  // Only columns that drew have rows, and those lie inside both pictures.
+  for (int y = first; y < last; ++y) {
+    uint32_t* d = reinterpret_cast<uint32_t*>(dst->GetPixelPtr(0, y));
+    const uint32_t* n = reinterpret_cast<const uint32_t*>(newPic->GetPixelPtr(0, y));
+    int col = 0;
+#if defined(__SSE2__)
+    const __m128i row = _mm_set1_epi32(y), below = _mm_set1_epi32(y + 1);
+    for (; col + 4 <= count; col += 4) {
+      const __m128i take = _mm_and_si128(_mm_cmplt_epi32(simd::Load(&from[col]), below),
+                                         _mm_cmpgt_epi32(simd::Load(&to[col]), row));
+      const int bits = _mm_movemask_epi8(take);
+      if (bits == 0) continue;
+      if (bits == 0xFFFF) {
+        std::memcpy(d + col, n + col, 16);
+        continue;
+      }
+      simd::Store(d + col, simd::Select(take, simd::Load(n + col), simd::Load(d + col)));
+    }
+#endif
+    for (; col < count; ++col)
+      if (y >= from[col] && y < to[col]) d[col] = n[col];
+  }
+}
+
+}  // namespace
+
+int TransitionRandomColsTop(CDib* dst, CDib* newPic, CDib*, int, int, int, int, int, int, int progress, int) {
+  int tops[800] = {}, heights[800];
+  for (int col = 0; col < 800; ++col) heights[col] = RandomLength(progress, plat::TimeMs());
+  CopyColumns(dst, newPic, tops, heights, 800);
   return 0;
 }
 
 int TransitionRandomColsBottom(CDib* dst, CDib* newPic, CDib*, int, int, int, int, int, int, int progress, int) {
+  int tops[800], heights[800];
   for (int col = 0; col < 800; ++col) {
     const int len = RandomLength(progress, plat::TimeMs());
-    CopySame(dst, newPic, col, std::max(600 - len, 0), 1, len < 600 ? len : 600);
+    tops[col] = std::max(600 - len, 0);
+    heights[col] = len < 600 ? len : 600;
   }
+  CopyColumns(dst, newPic, tops, heights, 800);
   return 0;
 }
 
