@@ -412,11 +412,71 @@ int TransitionSwirlBlend(CDib* dst, CDib* newPic, CDib*, int x, int y, int, int,
 
 namespace {
 
+// Small blocks of src drawn 1:1 into dst as BltRect (level 256) or the
+// blend of BltStretchBlend (1..255) would draw each: cut to dst, refused when
+// the cut source rectangle leaves src. Each block's pixels are read before
+// any is written, as the raster calls read a surface drawn onto itself.
+class BlockDrawer {
+ public:
+  BlockDrawer(CDib* dst, CDib* src, int level)
+      : dst_(dst->GetBits()),
+        src_(src->GetBits()),
+        dstPitch_(dst->GetPitch()),
+        srcPitch_(src->GetPitch()),
+        dstW_(dst->GetWidth()),
+        dstH_(dst->GetHeight()),
+        srcW_(src->GetWidth()),
+        srcH_(src->GetHeight()),
+        same_(dst == src),
+        level_(level) {}
+
+  // A block of at most 4 x 4 pixels from (sx, sy) to (x, y).
+  void Draw(int64_t x, int64_t y, int sx, int sy, int w, int h) {
+    if (!dst_ || !src_ || w <= 0 || h <= 0) return;
+    int64_t l = sx, t = sy, r = int64_t{sx} + w, b = int64_t{sy} + h, dl = x, dt = y;
+    if (x < 0) l -= x, dl = 0;
+    if (y < 0) t -= y, dt = 0;
+    if (x + w > dstW_) r -= x + w - dstW_;
+    if (y + h > dstH_) b -= y + h - dstH_;
+    if (l >= r || t >= b || l < 0 || t < 0 || r > srcW_ || b > srcH_) return;
+    const int n = static_cast<int>(r - l), rows = static_cast<int>(b - t);
+    const uint8_t* s = src_ + t * srcPitch_ + l * 4;
+    int64_t sPitch = srcPitch_;
+    uint32_t block[16];
+    if (same_) {
+      for (int j = 0; j < rows; ++j) std::memcpy(block + 4 * j, s + j * srcPitch_, 4 * static_cast<size_t>(n));
+      s = reinterpret_cast<const uint8_t*>(block);
+      sPitch = 16;
+    }
+    uint8_t* d = dst_ + dt * dstPitch_ + dl * 4;
+    for (int j = 0; j < rows; ++j, d += dstPitch_, s += sPitch) {
+      uint32_t* dp = reinterpret_cast<uint32_t*>(d);
+      const uint32_t* sp = reinterpret_cast<const uint32_t*>(s);
+      if (level_ < 256)
+        BlendPixels(dp, sp, n, (255 - level_) * 0x010101u, level_ * 0x010101u);
+      else if (n == 4)
+        std::memcpy(dp, sp, 16);
+      else
+        for (int i = 0; i < n; ++i) dp[i] = sp[i];
+    }
+  }
+
+ private:
+  uint8_t* dst_;
+  const uint8_t* src_;
+  int64_t dstPitch_, srcPitch_;
+  int64_t dstW_, dstH_, srcW_, srcH_;
+  bool same_;
+  uint32_t level_;
+};
+
 // 4 x 4 blocks of src blended at level, each pushed along its direction from
 // the centre by a random share of spread. The centre block has no direction
 // and stays in place.
 void FlyBlocks(CDib* dst, CDib* src, int x, int y, int w, int h, int spread, int level) {
+  if (level <= 0) return;
   const STransitionTables* t = EnsureTransitionTables();
+  BlockDrawer draw(dst, src, level);
   for (int by = 0; by < h; by += 4) {
     for (int bx = 0; bx < w; bx += 4) {
       const int dx = bx - w / 2, dy = by - h / 2;
@@ -428,8 +488,7 @@ void FlyBlocks(CDib* dst, CDib* src, int x, int y, int w, int h, int spread, int
         ox = ux * t->random[(10 * by + bx) % 256] * spread >> 16;
         oy = uy * t->random[(16 * by + bx) % 256] * spread >> 16;
       }
-      BltStretchBlend(dst, bx + static_cast<int>(ox) + x, by + static_cast<int>(oy) + y, bw, bh, src, 0, bx, by, bw,
-                      bh, level);
+      draw.Draw(int64_t{bx + static_cast<int>(ox) + x}, int64_t{by + static_cast<int>(oy) + y}, bx, by, bw, bh);
     }
   }
 }
@@ -471,6 +530,7 @@ int TransitionBlockSpin(CDib* dst, CDib* newPic, CDib*, int x, int y, int, int, 
   const STransitionTables* t = EnsureTransitionTables();
   const int64_t g = (w + h) - (progress * (w + h) >> 8);
   const int64_t turnX = Cosine(t, -2 * progress - 128), turnY = Cosine(t, -2 * progress);
+  BlockDrawer draw(dst, newPic, 256);
   for (int by = 0; by < h; by += 2) {
     for (int bx = 0; bx < w; bx += 4) {
       int64_t dx = bx - w / 2, dy = by - h / 2;
@@ -483,7 +543,7 @@ int TransitionBlockSpin(CDib* dst, CDib* newPic, CDib*, int x, int y, int, int, 
         ox = g * dx >> 8;
         oy = g * dy >> 8;
       }
-      BltRect(dst, bx + static_cast<int>(ox) + x, by + static_cast<int>(oy) + y, newPic, bx, by, bw, bh);
+      draw.Draw(int64_t{bx + static_cast<int>(ox) + x}, int64_t{by + static_cast<int>(oy) + y}, bx, by, bw, bh);
     }
   }
   return 0;
