@@ -32,6 +32,10 @@ inline __m128i Cut255(__m128i v) {
   const __m128i k = _mm_set1_epi16(static_cast<short>(0xFF00));
   return _mm_subs_epu16(_mm_adds_epu16(v, k), k);
 }
+// (a * wa + b * wb) >> 8 per lane, for sums below 2^16.
+inline __m128i Mix16(__m128i a, __m128i wa, __m128i b, __m128i wb) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), 8);
+}
 // Per-lane 16-bit results of both halves packed back into pixels.
 inline __m128i Pack(__m128i lo, __m128i hi) { return _mm_packus_epi16(lo, hi); }
 

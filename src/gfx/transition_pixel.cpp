@@ -57,8 +57,24 @@ int TransitionInterlaceFade(CDib* dst, CDib* newPic, CDib*, int x, int y, int sx
   }
   uint8_t tab[256];
   for (int i = 0; i < 256; ++i) tab[i] = static_cast<uint8_t>(i * progress >> 8);
-  return Interlace(dst, newPic, nullptr, x, sx, w, h, [&tab](uint8_t* d, const uint8_t* n, const uint8_t*, int count) {
-    for (int i = 0; i < count * 4; i += 4) {
+  // Drawn onto itself the new picture may be read where rows were drawn: the
+  // plain loop keeps the order of reads and writes.
+  const bool packed = newPic != dst;
+  return Interlace(dst, newPic, nullptr, x, sx, w, h, [&](uint8_t* d, const uint8_t* n, const uint8_t*, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    // tab[n] + d - tab[d], kept to its low byte as the byte stores keep it.
+    using namespace simd;
+    const __m128i f = _mm_set1_epi16(static_cast<short>(progress)), low = _mm_set1_epi16(0xFF);
+    auto half = [&](__m128i nw, __m128i dw) {
+      return _mm_and_si128(_mm_sub_epi16(_mm_add_epi16(MulShr8(nw, f), dw), MulShr8(dw, f)), low);
+    };
+    for (; packed && i + 16 <= count * 4; i += 16) {
+      const __m128i nv = Load(n + i), dv = Load(d + i);
+      Store(d + i, Select(ColourMask(), Pack(half(Lo(nv), Lo(dv)), half(Hi(nv), Hi(dv))), dv));
+    }
+#endif
+    for (; i < count * 4; i += 4) {
       d[i] = static_cast<uint8_t>(tab[n[i]] + d[i] - tab[d[i]]);
       d[i + 1] = static_cast<uint8_t>(tab[n[i + 1]] + d[i + 1] - tab[d[i + 1]]);
       d[i + 2] = static_cast<uint8_t>(tab[n[i + 2]] + d[i + 2] - tab[d[i + 2]]);
@@ -78,9 +94,24 @@ int TransitionInterlaceNegative(CDib* dst, CDib* newPic, CDib* oldPic, int x, in
     tabNew[i] = static_cast<uint8_t>(i * progress >> 8);
     tabOld[i] = static_cast<uint8_t>(i * (256 - progress) >> 8);
   }
+  const bool packed = newPic != dst;
   return Interlace(dst, newPic, oldPic, x, sx, w, h,
                    [&](uint8_t* d, const uint8_t* n, const uint8_t* o, int count) {
-                     for (int i = 0; i < count * 4; i += 4) {
+                     int i = 0;
+#if defined(__SSE2__)
+                     // ((255 - n) * p >> 8) + (o * (256 - p) >> 8); the sum keeps within a byte.
+                     using namespace simd;
+                     const __m128i fn = _mm_set1_epi16(static_cast<short>(progress));
+                     const __m128i fo = _mm_set1_epi16(static_cast<short>(256 - progress));
+                     const __m128i ones = _mm_set1_epi32(-1);
+                     for (; packed && i + 16 <= count * 4; i += 16) {
+                       const __m128i nv = _mm_xor_si128(Load(n + i), ones), ov = Load(o + i);
+                       const __m128i lo = _mm_add_epi16(MulShr8(Lo(nv), fn), MulShr8(Lo(ov), fo));
+                       const __m128i hi = _mm_add_epi16(MulShr8(Hi(nv), fn), MulShr8(Hi(ov), fo));
+                       Store(d + i, Select(ColourMask(), Pack(lo, hi), Load(d + i)));
+                     }
+#endif
+                     for (; i < count * 4; i += 4) {
                        d[i] = static_cast<uint8_t>(tabNew[255 - n[i]] + tabOld[o[i]]);
                        d[i + 1] = static_cast<uint8_t>(tabNew[255 - n[i + 1]] + tabOld[o[i + 1]]);
                        d[i + 2] = static_cast<uint8_t>(tabNew[255 - n[i + 2]] + tabOld[o[i + 2]]);

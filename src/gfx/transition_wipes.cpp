@@ -45,8 +45,22 @@ int TransitionCrossfadeTable(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y
   uint8_t* d = dst->GetPixelPtr(a.x, a.y);
   const uint8_t* n = newPic->GetPixelPtr(a.sx, a.sy);
   const uint8_t* o = oldPic->GetPixelPtr(a.x, a.y);
+  // The new picture is read elsewhere than the destination: drawn onto
+  // itself, the plain loop keeps the order of reads and writes.
+  const bool packed = newPic != dst;
   for (int j = 0; j < a.h; ++j, d += dp, n += np, o += op) {
-    for (int i = 0; i < a.w * 4; i += 4) {
+    int i = 0;
+#if defined(__SSE2__)
+    using namespace simd;
+    const __m128i fn = _mm_set1_epi16(static_cast<short>(p)), fo = _mm_set1_epi16(static_cast<short>(256 - p));
+    for (; packed && i + 16 <= a.w * 4; i += 16) {
+      const __m128i nv = Load(n + i), ov = Load(o + i);
+      const __m128i lo = _mm_add_epi16(MulShr8(Lo(nv), fn), MulShr8(Lo(ov), fo));
+      const __m128i hi = _mm_add_epi16(MulShr8(Hi(nv), fn), MulShr8(Hi(ov), fo));
+      Store(d + i, Select(ColourMask(), Pack(lo, hi), Load(d + i)));
+    }
+#endif
+    for (; i < a.w * 4; i += 4) {
       d[i] = static_cast<uint8_t>(tabNew[n[i]] + tabOld[o[i]]);
       d[i + 1] = static_cast<uint8_t>(tabNew[n[i + 1]] + tabOld[o[i + 1]]);
       d[i + 2] = static_cast<uint8_t>(tabNew[n[i + 2]] + tabOld[o[i + 2]]);
@@ -67,7 +81,35 @@ int TransitionGreyFade(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int,
   const uint8_t* o = oldPic->GetPixelPtr(a.x, a.y);
   const bool toColour = p >= 128;
   for (int j = 0; j < a.h; ++j, d += dp, n += np, o += op) {
-    for (int i = 0; i < a.w * 4; i += 4) {
+    int i = 0;
+#if defined(__SSE2__)
+    // g + ((c - g) * r >> 8) = (g * (256 - r) + c * r) >> 8, and so for the
+    // way from the old colour; the grey (sum / 3) as (sum * 43691) >> 17.
+    using namespace simd;
+    const __m128i fr = _mm_set1_epi16(static_cast<short>(r)), fk = _mm_set1_epi16(static_cast<short>(256 - r));
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1), third = _mm_set1_epi16(-21845);
+    auto grey = [&](__m128i w) {
+      const __m128i c = _mm_and_si128(w, colourLanes);
+      const __m128i pairs = _mm_add_epi16(c, _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xB1), 0xB1));
+      const __m128i sum = _mm_add_epi16(pairs, _mm_shufflehi_epi16(_mm_shufflelo_epi16(pairs, 0x4E), 0x4E));
+      return _mm_srli_epi16(_mm_mulhi_epu16(sum, third), 1);
+    };
+    for (; i + 16 <= a.w * 4; i += 16) {
+      const __m128i nv = Load(n + i);
+      const __m128i glo = grey(Lo(nv)), ghi = grey(Hi(nv));
+      __m128i lo, hi;
+      if (toColour) {
+        lo = Mix16(glo, fk, Lo(nv), fr);
+        hi = Mix16(ghi, fk, Hi(nv), fr);
+      } else {
+        const __m128i ov = Load(o + i);
+        lo = Mix16(Lo(ov), fk, glo, fr);
+        hi = Mix16(Hi(ov), fk, ghi, fr);
+      }
+      Store(d + i, Select(ColourMask(), Pack(lo, hi), Load(d + i)));
+    }
+#endif
+    for (; i < a.w * 4; i += 4) {
       const int g = (n[i] + n[i + 1] + n[i + 2]) / 3;
       for (int c = 0; c < 3; ++c) {
         const int v = toColour ? g + ((n[i + c] - g) * r >> 8) : o[i + c] + ((g - o[i + c]) * r >> 8);
