@@ -802,6 +802,67 @@ int TransitionRuleSoft(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int,
 
 // ---- ripple -------------------------------------------------------------------------------------
 
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// Pixels 0.. of ripple row i, eight at a time (blocks never straddle the
+// centre column 400): the same samples, light and sums as the plain code.
+// Returns the pixels done.
+KORV_AVX2 int RippleRowAvx2(uint8_t* d, const uint8_t* o, const uint32_t* n, int stride, int count, int i, int sign,
+                            int maxX, int maxY, const int* vert, const int* horiz, int progress) {
+  using namespace simd;
+  const __m256i reverse = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7), lanes = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  const __m256i zero = _mm256_setzero_si256(), mx = _mm256_set1_epi32(maxX), my = _mm256_set1_epi32(maxY);
+  const __m256i row = _mm256_set1_epi32(i), strideV = _mm256_set1_epi32(stride);
+  const __m256i keepOld = _mm256_set1_epi16(static_cast<short>(256 - progress));
+  const __m256i keepNew = _mm256_set1_epi16(static_cast<short>(progress));
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i colourLanes = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
+  int j = 0;
+  for (; j + 8 <= count; j += 8) {
+    __m256i v, hx;
+    if (j >= 400) {
+      v = Load8(vert + (j - 400));
+      hx = Load8(horiz + (j - 400));
+    } else {
+      // Left of the centre the offsets run backwards and point the other way.
+      v = _mm256_permutevar8x32_epi32(Load8(vert + (393 - j)), reverse);
+      hx = _mm256_sub_epi32(zero, _mm256_permutevar8x32_epi32(Load8(horiz + (393 - j)), reverse));
+    }
+    const __m256i off = sign < 0 ? _mm256_sub_epi32(zero, v) : v;
+    const __m256i col = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(j), lanes), hx);
+    const __m256i sx = _mm256_min_epi32(_mm256_max_epi32(col, zero), mx);
+    const __m256i sy = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(row, off), zero), my);
+    // Eight plain loads: the processor's gather is slower here.
+    alignas(32) int32_t at[8];
+    Store8(at, _mm256_add_epi32(_mm256_mullo_epi32(sy, strideV), sx));
+    const __m256i news = _mm256_set_epi32(static_cast<int>(n[at[7]]), static_cast<int>(n[at[6]]),
+                                          static_cast<int>(n[at[5]]), static_cast<int>(n[at[4]]),
+                                          static_cast<int>(n[at[3]]), static_cast<int>(n[at[2]]),
+                                          static_cast<int>(n[at[1]]), static_cast<int>(n[at[0]]));
+    const __m256i light = _mm256_add_epi32(off, off);
+    const __m256i l16 = _mm256_packs_epi32(light, light);
+    const __m256i pairs = _mm256_unpacklo_epi16(l16, l16);
+    const __m256i shadeLo = _mm256_and_si256(_mm256_unpacklo_epi32(pairs, pairs), colourLanes);
+    const __m256i shadeHi = _mm256_and_si256(_mm256_unpackhi_epi32(pairs, pairs), colourLanes);
+    const __m256i olds = Load8(o + 4 * j), dv = Load8(d + 4 * j);
+    const __m256i lo =
+        _mm256_add_epi16(_mm256_add_epi16(MulShr8x(Lo8(olds), keepOld), MulShr8x(Lo8(news), keepNew)), shadeLo);
+    const __m256i hi =
+        _mm256_add_epi16(_mm256_add_epi16(MulShr8x(Hi8(olds), keepOld), MulShr8x(Hi8(news), keepNew)), shadeHi);
+    Store8(d + 4 * j, Sel8(colour, _mm256_packus_epi16(lo, hi), dv));
+  }
+  return j;
+}
+#else
+int RippleRowAvx2(uint8_t*, const uint8_t*, const uint32_t*, int, int, int, int, int, int, const int*, const int*,
+                  int) {
+  return 0;
+}
+#endif
+
+}  // namespace
+
 int TransitionRipple(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int, int, int w, int h, int progress,
                      int) {
   if (progress >= 256) {
@@ -842,6 +903,7 @@ int TransitionRipple(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int, i
   // Truncating division is odd, so the offsets of (300 +- a, 400 +- b) differ
   // only in sign: work them out once per (a, b), then draw the one or two rows.
   std::vector<int> vert(401), horiz(401);
+  const bool wide = simd::HasAvx2();
   for (int da = 0; da <= 300; ++da) {
     const int32_t* distRow = t->distance[da];
     for (int db = 0; db <= 400; ++db) {
@@ -869,7 +931,13 @@ int TransitionRipple(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int, i
       };
       int j = 0;
 #if defined(__SSE2__)
-      // Two pixels at a time in 16-bit lanes; the final pack cuts to 0..255.
+      // Eight pixels at a time where the processor has AVX2 (the new picture
+      // read elsewhere than the destination).
+      if (wide && newPic != dst)
+        j = RippleRowAvx2(d, o, reinterpret_cast<const uint32_t*>(nbase), np / 4, a.w, i, sign, maxX, maxY,
+                          vert.data(), horiz.data(), progress);
+      // Drawn onto itself: two pixels at a time, each pair's samples read
+      // before either pixel is written.
       const __m128i zero = _mm_setzero_si128();
       const __m128i keepOld = _mm_set1_epi16(static_cast<short>(256 - progress));
       const __m128i keepNew = _mm_set1_epi16(static_cast<short>(progress));
