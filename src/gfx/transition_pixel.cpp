@@ -240,29 +240,29 @@ KORV_AVX2 void SwirlColumnsAvx2(const SwirlSetup& q, const int32_t* us, int end,
   const __m256i zero = _mm256_setzero_si256(), minus1 = _mm256_set1_epi32(-1);
   const __m256i srcW = _mm256_set1_epi32(q.srcW), srcH = _mm256_set1_epi32(q.srcH);
   const __m256i strideV = _mm256_set1_epi32(stride);
-  const __m256i reverse = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i v = _mm256_set1_epi32(static_cast<int>(q.vs[b]));
   const int32_t* distRow = q.t->distance[std::min(b, TRANSITION_DIST_ROWS - 1)];
   auto neg = [&](__m256i x) KORV_AVX2 { return _mm256_sub_epi32(zero, x); };
   // Stores the samples at (px, py) that lie inside the source.
+  using namespace simd;
   auto sample = [&](uint32_t* dst, __m256i px, __m256i py, bool reversed) KORV_AVX2 {
     const __m256i inside = _mm256_and_si256(
         _mm256_and_si256(_mm256_cmpgt_epi32(px, minus1), _mm256_cmpgt_epi32(srcW, px)),
         _mm256_and_si256(_mm256_cmpgt_epi32(py, minus1), _mm256_cmpgt_epi32(srcH, py)));
     if (_mm256_testz_si256(inside, inside)) return;
-    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(py, strideV), px);
-    // Lanes outside keep what the buffer holds (in the lanes' order).
-    __m256i old = simd::Load8(dst);
-    if (reversed) old = _mm256_permutevar8x32_epi32(old, reverse);
-    __m256i value = _mm256_mask_i32gather_epi32(old, reinterpret_cast<const int*>(src), index, inside, 4);
-    if (reversed) value = _mm256_permutevar8x32_epi32(value, reverse);
-    simd::Store8(dst, value);
+    // Plain loads of the lanes inside (the processor's gather is slower here).
+    alignas(32) int32_t at[8];
+    Store8(at, Sel8(inside, _mm256_add_epi32(_mm256_mullo_epi32(py, strideV), px), minus1));
+    for (int l = 0; l < 8; ++l)
+      if (at[l] >= 0) dst[reversed ? 7 - l : l] = src[at[l]];
   };
   for (int a = 1; a + 8 <= end; a += 8) {
     const __m256i dist = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(distRow + a));
     const __m256i delta = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(_mm256_sub_epi32(corner, dist), 16), zero), maxDelta);
-    const __m256i c = _mm256_i32gather_epi32(q.cosAt.data(), delta, 4);
-    const __m256i s = _mm256_i32gather_epi32(q.sinAt.data(), delta, 4);
+    alignas(32) int32_t deltas[8], cs[8], ss[8];
+    Store8(deltas, delta);
+    for (int l = 0; l < 8; ++l) cs[l] = q.cosAt[deltas[l]], ss[l] = q.sinAt[deltas[l]];
+    const __m256i c = Load8(cs), s = Load8(ss);
     const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(us + a));
     const __m256i uc = _mm256_mullo_epi32(u, c), usn = _mm256_mullo_epi32(u, s);
     const __m256i vc = _mm256_mullo_epi32(v, c), vsn = _mm256_mullo_epi32(v, s);
