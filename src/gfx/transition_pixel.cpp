@@ -1011,18 +1011,76 @@ void BlendColumns(CDib* dst, CDib* newPic, int y, int sy, std::vector<SColumnBle
   std::erase_if(cols, [&](const SColumnBlend& c) {
     return c.level <= 0 || c.col < 0 || c.col >= dstW || c.srcCol < 0 || c.srcCol >= newW;
   });
+  auto blend = [](uint8_t* dp, const uint8_t* np, int l) {
+    const int keep = 255 - l;
+    dp[0] = static_cast<uint8_t>(std::min(255, (np[0] * l >> 8) + (dp[0] * keep >> 8)));
+    dp[1] = static_cast<uint8_t>(std::min(255, (np[1] * l >> 8) + (dp[1] * keep >> 8)));
+    dp[2] = static_cast<uint8_t>(std::min(255, (np[2] * l >> 8) + (dp[2] * keep >> 8)));
+    dp[3] = 0;
+  };
+  if (cols.empty()) return;
+  // A column named once takes the packed pass over the span of columns; one
+  // named again keeps its blends in list order. Drawn onto itself (a column
+  // may read one blended before it) everything keeps the list order.
+  int lo = dstW, hi = 0;
+  std::vector<int> times(static_cast<size_t>(dstW), 0);
+  for (const SColumnBlend& c : cols) {
+    ++times[c.col];
+    lo = std::min(lo, c.col);
+    hi = std::max(hi, c.col + 1);
+  }
+  const bool packed = dst != newPic;
+  std::vector<uint32_t> weight(static_cast<size_t>(hi - lo), 0), once(static_cast<size_t>(hi - lo), 0);
+  std::vector<int> from(static_cast<size_t>(hi - lo), 0);
+  std::vector<SColumnBlend> inOrder;
+  for (const SColumnBlend& c : cols) {
+    if (packed && times[c.col] == 1) {
+      weight[c.col - lo] = static_cast<uint32_t>(c.level) * 0x010101u;
+      once[c.col - lo] = 0xFFFFFFFFu;
+      from[c.col - lo] = c.srcCol;
+    } else {
+      inOrder.push_back(c);
+    }
+  }
+  // Runs of such columns that read consecutive source columns.
+  struct Run {
+    int first, count, srcFirst;
+  };
+  std::vector<Run> runs;
+  for (int k = 0; k < hi - lo; ++k) {
+    if (!once[k]) continue;
+    if (!runs.empty()) {
+      Run& last = runs.back();
+      if (last.first + last.count == lo + k && last.srcFirst + last.count == from[k]) {
+        ++last.count;
+        continue;
+      }
+    }
+    runs.push_back(Run{lo + k, 1, from[k]});
+  }
   for (int r = 0; r < rows.h; ++r) {
     uint8_t* d = dst->GetPixelPtr(0, rows.y + r);
     const uint8_t* n = newPic->GetPixelPtr(0, rows.sy + r);
-    for (const SColumnBlend& c : cols) {
-      uint8_t* dp = d + 4 * c.col;
-      const uint8_t* np = n + 4 * c.srcCol;
-      const int l = c.level, keep = 255 - c.level;
-      dp[0] = static_cast<uint8_t>(std::min(255, (np[0] * l >> 8) + (dp[0] * keep >> 8)));
-      dp[1] = static_cast<uint8_t>(std::min(255, (np[1] * l >> 8) + (dp[1] * keep >> 8)));
-      dp[2] = static_cast<uint8_t>(std::min(255, (np[2] * l >> 8) + (dp[2] * keep >> 8)));
-      dp[3] = 0;
+    for (const Run& run : runs) {
+      uint8_t* dr = d + 4 * run.first;
+      const uint8_t* nr = n + 4 * run.srcFirst;
+      const uint32_t* w = &weight[run.first - lo];
+      int k = 0;
+#if defined(__SSE2__)
+      using namespace simd;
+      const __m128i k255 = _mm_set1_epi16(255);
+      auto half = [&](__m128i nw, __m128i dw, __m128i lw) {
+        return _mm_add_epi16(MulShr8(nw, lw), MulShr8(dw, _mm_sub_epi16(k255, lw)));
+      };
+      for (; k + 4 <= run.count; k += 4) {
+        const __m128i dv = Load(dr + 4 * k), nv = Load(nr + 4 * k), wv = Load(w + k);
+        Store(dr + 4 * k,
+              _mm_and_si128(Pack(half(Lo(nv), Lo(dv), Lo(wv)), half(Hi(nv), Hi(dv), Hi(wv))), ColourMask()));
+      }
+#endif
+      for (; k < run.count; ++k) blend(dr + 4 * k, nr + 4 * k, static_cast<int>(w[k] & 0xFF));
     }
+    for (const SColumnBlend& c : inOrder) blend(d + 4 * c.col, n + 4 * c.srcCol, c.level);
   }
 }
 
