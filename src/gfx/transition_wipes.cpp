@@ -486,7 +486,18 @@ int TransitionDither(CDib* dst, CDib* newPic, CDib*, int x, int, int, int, int, 
     const int rowBits = mask & (0x8888 >> (i % 4));
     bool take[4];
     for (int c = 0; c < 4; ++c) take[c] = (rowBits & (0xF000 >> (4 * c))) != 0;
-    for (int j = (i == 0 ? std::max(x, 0) : 0); j < a.w; ++j) {
+    int j = i == 0 ? std::max(x, 0) : 0;
+#if defined(__SSE2__)
+    // The cells repeat every four pixels: blocks of four from a multiple of four.
+    for (; j < a.w && j % 4 != 0; ++j)
+      if (take[j % 4]) StorePixel(d + 4 * j, (LoadPixel(d + 4 * j) & 0xFF000000u) | (LoadPixel(n + 4 * j) & 0x00FFFFFFu));
+    const __m128i cells = _mm_and_si128(_mm_set_epi32(take[3] ? -1 : 0, take[2] ? -1 : 0, take[1] ? -1 : 0,
+                                                      take[0] ? -1 : 0),
+                                        simd::ColourMask());
+    for (; j + 4 <= a.w; j += 4)
+      simd::Store(d + 4 * j, simd::Select(cells, simd::Load(n + 4 * j), simd::Load(d + 4 * j)));
+#endif
+    for (; j < a.w; ++j) {
       if (!take[j % 4]) continue;
       const uint32_t dv = LoadPixel(d + 4 * j), nv = LoadPixel(n + 4 * j);
       StorePixel(d + 4 * j, (dv & 0xFF000000u) | (nv & 0x00FFFFFFu));
