@@ -443,12 +443,20 @@ void Mosaic(CDib* dst, CDib* newPic, int x, int y, int sx, int sy, int w, int h,
   if (!ClipBlitArea(a, dst, newPic)) return;
   const int offX = a.x - x, offY = a.y - y;  // where the clipped area starts in the block grid
   const int dp = dst->GetPitch();
+  int lastRow = -1;  // the source row the previous destination row took
   for (int j = 0; j < a.h; ++j) {
     const int gy = offY + j;
     // A corner cut away by the clip is replaced by the nearest kept row/column.
     const int srcRow = std::max(sy + gy - gy % n, a.sy);
-    const uint8_t* srow = newPic->GetPixelPtr(a.sx, srcRow) - 4 * a.sx;
     uint8_t* d = dst->GetPixelPtr(a.x, a.y) + j * dp;
+    // The rows of a block are alike (unless drawn onto itself, where the
+    // source row may have changed since).
+    if (srcRow == lastRow && dst != newPic) {
+      std::memcpy(d, d - dp, 4 * static_cast<size_t>(a.w));
+      continue;
+    }
+    lastRow = srcRow;
+    const uint8_t* srow = newPic->GetPixelPtr(a.sx, srcRow) - 4 * a.sx;
     int i = 0;
     while (i < a.w) {
       const int gx = offX + i;
