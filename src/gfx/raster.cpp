@@ -375,6 +375,13 @@ void BlendPixels(uint32_t* d, const uint32_t* s, int n, uint32_t dstFactor, uint
   RunKernel(Kernel::kBlendMmx, d, s, n, a);
 }
 
+void BlendColours(uint32_t* d, const uint32_t* s, int n, uint32_t dstFactor, uint32_t srcFactor) {
+  KernelArgs a;
+  a.dstFactor = dstFactor;
+  a.srcFactor = srcFactor;
+  RunKernel(Kernel::kBlendPlain, d, s, n, a);
+}
+
 int CDibCore::ClipSetup(CDib* src, int x, int y, const RECT* srcRect, const SIZE* dstSize, RECT* clip) {
   if (!src || !src->core) return 1;
   const CDibCore* sc = src->core;

@@ -189,6 +189,10 @@ const Path kPaths[] = {
     {"BltBrightness onto itself",
      [](Call& c) { BltBrightness(c.dst, c.x, c.y, c.dst, c.sx, c.sy, c.w, c.h, c.level); }},
     {"Blt onto itself", [](Call& c) { c.dst->Blt(c.dst, c.x, c.y, &c.srcRect, &c.size, c.clip); }},
+    {"MapQuadBlend onto itself",
+     [](Call& c) { c.dst->MapQuadBlend(c.dst, c.srcQuad, c.quad, DstF(c), SrcF(c), c.clip, c.edge); }},
+    {"MapQuadKeyBlend onto itself",
+     [](Call& c) { c.dst->MapQuadKeyBlend(c.dst, c.srcQuad, c.quad, DstF(c), SrcF(c), c.clip, c.edge); }},
     {"MapQuad", [](Call& c) { c.dst->MapQuad(c.src, c.srcQuad, c.quad, c.clip, c.edge); }},
     {"MapQuadKey", [](Call& c) { c.dst->MapQuadKey(c.src, c.srcQuad, c.quad, c.clip, c.edge); }},
     {"MapQuadBlend",
@@ -240,12 +244,14 @@ const uint64_t kExpect[] = {
     0xea16a0a1deb59a52ull,  // BltNegative onto itself
     0xf9a9f2b9fb05c53cull,  // BltBrightness onto itself
     0xcaf86dcbfca485daull,  // Blt onto itself
-    0xba04e5985cc57addull,  // MapQuad
-    0x226b2a0254627108ull,  // MapQuadKey
-    0x19bfd1a147952abaull,  // MapQuadBlend
-    0x727c0a864885bc20ull,  // MapQuadKeyBlend
-    0x43339a89c59f43b6ull,  // RotateZoom
-    0x796270c64b3b56beull,  // RotateZoomKeyBlend
+    0xf36e8f794835fef1ull,  // MapQuadBlend onto itself
+    0x17658fad3c61d083ull,  // MapQuadKeyBlend onto itself
+    0xac9227916fdc93bcull,  // MapQuad
+    0xb95e03ea05fb6771ull,  // MapQuadKey
+    0xd7167969370498f0ull,  // MapQuadBlend
+    0x68cf8d521ce96c8dull,  // MapQuadKeyBlend
+    0x94b3c94049f63841ull,  // RotateZoom
+    0x94fcc7c96bed9981ull,  // RotateZoomKeyBlend
 };
 static_assert(std::size(kExpect) == std::size(kPaths));
 
