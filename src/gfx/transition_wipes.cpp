@@ -280,6 +280,7 @@ void CopyColumns(CDib* dst, CDib* newPic, const int* tops, const int* heights, i
     last = std::max(last, to[col]);
   }
   // Only columns that drew have rows, and those lie inside both pictures.
+  count = std::min({count, dst->GetWidth(), newPic->GetWidth()});
   for (int y = first; y < last; ++y) {
     uint32_t* d = reinterpret_cast<uint32_t*>(dst->GetPixelPtr(0, y));
     const uint32_t* n = reinterpret_cast<const uint32_t*>(newPic->GetPixelPtr(0, y));
