@@ -1,6 +1,7 @@
 // The effects that work out each pixel or block themselves: interlaced fades,
 // swirls, flying blocks, waves, rule-picture wipes, ripple, soft-edged wipes.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -443,6 +444,13 @@ int TransitionSwirlBlend(CDib* dst, CDib* newPic, CDib*, int x, int y, int, int,
 
 namespace {
 
+// num / den truncated toward zero; in 32 bits (the quicker division) when
+// the numerator fits them, as it does on any picture of sane size.
+inline int64_t DivToZero(int64_t num, int den) {
+  if (num >= INT32_MIN && num <= INT32_MAX) return static_cast<int32_t>(num) / den;
+  return num / den;
+}
+
 // Small blocks of src drawn 1:1 into dst as BltRect (level 256) or the
 // blend of BltStretchBlend (1..255) would draw each: cut to dst, refused when
 // the cut source rectangle leaves src. Each block's pixels are read before
@@ -515,7 +523,7 @@ void FlyBlocks(CDib* dst, CDib* src, int x, int y, int w, int h, int spread, int
       const int bw = std::min(4, w - bx), bh = std::min(4, h - by);
       int64_t ox = 0, oy = 0;
       if (len >= 1) {
-        const int64_t ux = int64_t{dx} * 256 / len, uy = int64_t{dy} * 256 / len;
+        const int64_t ux = DivToZero(int64_t{dx} * 256, len), uy = DivToZero(int64_t{dy} * 256, len);
         ox = ux * t->random[(10 * by + bx) % 256] * spread >> 16;
         oy = uy * t->random[(16 * by + bx) % 256] * spread >> 16;
       }
@@ -569,8 +577,8 @@ int TransitionBlockSpin(CDib* dst, CDib* newPic, CDib*, int x, int y, int, int, 
       const int bw = std::min(4, w - bx), bh = std::min(2, h - by);
       int64_t ox = 0, oy = 0;
       if (len >= 1) {
-        dx = (turnX * dx * 256 >> 16) / len;
-        dy = (turnY * dy * 256 >> 16) / len;
+        dx = DivToZero(turnX * dx * 256 >> 16, len);
+        dy = DivToZero(turnY * dy * 256 >> 16, len);
         ox = g * dx >> 8;
         oy = g * dy >> 8;
       }
