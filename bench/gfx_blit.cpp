@@ -246,13 +246,15 @@ void Run(benchmark::State& st, const std::function<void(Pictures&)>& f) {
   st.SetBytesProcessed(int64_t(st.iterations()) * kW * kH * 4);
 }
 
-// Keeps every repetition's time so the ratios can be printed at the end.
+// Keeps every repetition's processor time so the ratios can be printed at the
+// end (on a shared machine the wall clock also counts the time other programs
+// held the core).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-        times[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+        times[r.run_name.function_name].push_back(r.GetAdjustedCPUTime());
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, std::vector<double>> times;
