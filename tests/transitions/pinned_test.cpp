@@ -3,6 +3,8 @@
 // per-pixel code drew. A rewritten effect that differs in one byte shows here.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "gfx/crt_rand.h"
 #include "gfx/transition.h"
 #include "pictures.h"
@@ -14,9 +16,13 @@ namespace {
 
 uint64_t Fold(uint64_t h, const CDib& d) {
   for (int y = 0; y < d.GetHeight(); ++y) {
-    const uint64_t* p = reinterpret_cast<const uint64_t*>(d.GetPixelPtr(0, y));
+    const uint8_t* p = d.GetPixelPtr(0, y);
     const int n = d.GetWidth() / 2;
-    for (int i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    for (int i = 0; i < n; ++i) {
+      uint64_t v;  // rows of odd width start off eight-byte alignment
+      std::memcpy(&v, p + 8 * i, 8);
+      h = (h ^ v) * 0x100000001B3ull;
+    }
     if (d.GetWidth() % 2) h = (h ^ d.GetPixel(d.GetWidth() - 1, y)) * 0x100000001B3ull;
   }
   return h;
