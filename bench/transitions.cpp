@@ -1,6 +1,6 @@
 // Cost of one 800x600 frame of every transition effect, as a multiple of one
 // full-screen BltRect measured in the same run. With --benchmark_repetitions
-// the table takes each benchmark's fastest repetition.
+// the table takes each benchmark's fastest repetition (processor time).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -56,15 +56,15 @@ void BM_Effect(benchmark::State& state, int effect) {
   }
 }
 
-// Keeps the fastest repetition of each benchmark: on a shared machine the
-// slower ones measure the neighbours.
+// Keeps the fastest repetition of each benchmark, in processor time: on a
+// shared machine the slower ones, and the wall clock, measure the neighbours.
 class TimeKeeper : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.iterations <= 0 || r.error_occurred || r.run_type != Run::RT_Iteration) continue;
       const std::string name = r.run_name.function_name;
-      const double t = r.GetAdjustedRealTime();
+      const double t = r.GetAdjustedCPUTime();
       auto it = perFrame.find(name);
       if (it == perFrame.end() || t < it->second) perFrame[name] = t;
     }

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 
+#include "gfx/simd.h"
+
 namespace {
 
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
@@ -73,14 +75,68 @@ bool BltRectAlphaLevel(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w
   return true;
 }
 
-bool BltNegative(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w, int h) {
-  SBlitArea a{x, y, sx, sy, w, h};
-  if (!src || !ClipBlitArea(a, dst, src)) return true;
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+KORV_AVX2 int NegativeAvx2(uint32_t* d, const uint32_t* s, int n) {
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i a = simd::Load8(s + i), b = simd::Load8(s + i + 8);
+    simd::Store8(d + i, _mm256_andnot_si256(a, colour));
+    simd::Store8(d + i + 8, _mm256_andnot_si256(b, colour));
+  }
+  for (; i + 8 <= n; i += 8) simd::Store8(d + i, _mm256_andnot_si256(simd::Load8(s + i), colour));
+  return i;
+}
+#else
+int NegativeAvx2(uint32_t*, const uint32_t*, int) { return 0; }
+#endif
+
+// Colour bytes 255 - s, alpha 0.
+void NegativeRow(uint32_t* d, const uint32_t* s, int n) {
+  int i = n >= 8 && simd::HasAvx2() ? NegativeAvx2(d, s, n) : 0;
+#if defined(__SSE2__)
+  const __m128i colour = simd::ColourMask();
+  for (; i + 4 <= n; i += 4) simd::Store(d + i, _mm_andnot_si128(simd::Load(s + i), colour));
+#endif
+  for (; i < n; ++i) d[i] = ~s[i] & 0x00FFFFFFu;
+}
+
+// Every byte s * l >> 8, l at most 256.
+void BrightnessRow(uint32_t* d, const uint32_t* s, int n, uint32_t l) {
+  int i = 0;
+#if defined(__SSE2__)
+  using namespace simd;
+  const __m128i f = _mm_set1_epi16(static_cast<short>(l));
+  for (; i + 4 <= n; i += 4) {
+    const __m128i sv = Load(s + i);
+    Store(d + i, Pack(MulShr8(Lo(sv), f), MulShr8(Hi(sv), f)));
+  }
+#endif
+  const uint8_t* sb = reinterpret_cast<const uint8_t*>(s);
+  uint8_t* db = reinterpret_cast<uint8_t*>(d);
+  for (int b = 4 * i; b < 4 * n; ++b) db[b] = static_cast<uint8_t>(sb[b] * l >> 8);
+}
+
+// Runs row(d, s, n) over the clipped area; onto itself pixel by pixel, so
+// that each pixel reads what the ones drawn before it left.
+template <typename Row>
+void RawRows(CDib* dst, CDib* src, const SBlitArea& a, Row row) {
+  const int step = dst == src ? 1 : a.w;
   for (int j = 0; j < a.h; ++j) {
     uint32_t* d = reinterpret_cast<uint32_t*>(dst->GetPixelPtr(a.x, a.y + j));
     const uint32_t* s = reinterpret_cast<const uint32_t*>(src->GetPixelPtr(a.sx, a.sy + j));
-    for (int i = 0; i < a.w; ++i) d[i] = ~s[i] & 0x00FFFFFFu;
+    for (int i = 0; i < a.w; i += step) row(d + i, s + i, step);
   }
+}
+
+}  // namespace
+
+bool BltNegative(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w, int h) {
+  SBlitArea a{x, y, sx, sy, w, h};
+  if (!src || !ClipBlitArea(a, dst, src)) return true;
+  RawRows(dst, src, a, NegativeRow);
   return true;
 }
 
@@ -89,11 +145,7 @@ bool BltBrightness(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w, in
   if (!src || !ClipBlitArea(a, dst, src)) return true;
   // Above 256 the bytes would overflow into their neighbours.
   const uint32_t l = std::min<uint32_t>(Level16(level), 256);
-  for (int j = 0; j < a.h; ++j) {
-    uint8_t* d = dst->GetPixelPtr(a.x, a.y + j);
-    const uint8_t* s = src->GetPixelPtr(a.sx, a.sy + j);
-    for (int i = 0; i < a.w * 4; ++i) d[i] = static_cast<uint8_t>(s[i] * l >> 8);
-  }
+  RawRows(dst, src, a, [l](uint32_t* d, const uint32_t* s, int n) { BrightnessRow(d, s, n, l); });
   return true;
 }
 

@@ -32,6 +32,13 @@ bool BltStretchAlphaLevel(CDib* dst, int x, int y, int dw, int dh, CDib* src, in
 // copied (256 and above).
 bool BltCrossfade(CDib* dst, int x, int y, CDib* over, CDib* base, int sx, int sy, int w, int h, int level);
 
+// n pixels of the factor blend the packed variant's BltBlend draws:
+// (s * srcFactor >> 8) + (d * dstFactor >> 8) per byte, cut to 255.
+void BlendPixels(uint32_t* d, const uint32_t* s, int n, uint32_t dstFactor, uint32_t srcFactor);
+
+// The same for the three colour bytes only; alpha 0 (the integer variant's blend).
+void BlendColours(uint32_t* d, const uint32_t* s, int n, uint32_t dstFactor, uint32_t srcFactor);
+
 // A destination rectangle and the source origin(s) drawn into it.
 struct SBlitArea {
   int x = 0, y = 0;    // destination

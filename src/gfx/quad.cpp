@@ -6,8 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <vector>
+
+#include "gfx/blt.h"
 
 #include "gfx/dib.h"
+#include "gfx/simd.h"
 
 namespace {
 
@@ -75,16 +79,6 @@ int64_t DivUp(int64_t a, int64_t b) {
   int64_t q = a / b;
   if ((a % b != 0) && ((a > 0) == (b > 0))) ++q;
   return q;
-}
-
-inline uint32_t BlendPixel(uint32_t s, uint32_t d, uint32_t df, uint32_t sf) {
-  uint32_t r = 0;
-  for (int c = 0; c < 3; ++c) {
-    const uint32_t sc = (s >> (8 * c)) & 0xFF, dc = (d >> (8 * c)) & 0xFF;
-    const uint32_t fs = (sf >> (8 * c)) & 0xFF, fd = (df >> (8 * c)) & 0xFF;
-    r |= std::min<uint32_t>((sc * fs >> 8) + (dc * fd >> 8), 255) << (8 * c);
-  }
-  return r;
 }
 
 bool InRange(const POINT q[4]) {
@@ -162,6 +156,7 @@ int MapQuadImpl(CDibCore* dc, CDib* src, const POINT srcQuad[4], const POINT dst
   const uint8_t* srcBits = sc->bits;
   const int64_t srcPitch = sc->pitch;
 
+  std::vector<uint32_t> samples, blended;
   const int64_t yTop = sorted[0]->y, yBottom = sorted[3]->y;
   const int64_t bounds[4] = {yTop, sorted[1]->y, sorted[2]->y, yBottom};
   for (int s = 0; s < 3; ++s) {
@@ -227,17 +222,39 @@ int MapQuadImpl(CDibCore* dc, CDib* src, const POINT srcQuad[4], const POINT dst
           }
           break;
         case Flavour::kBlend:
-          for (int64_t k = k0; k < k1; ++k, u += du, v += dv) {
-            const uint32_t s = *reinterpret_cast<const uint32_t*>(srcBits + (v >> kFrac) * srcPitch + ((u >> kFrac) << 2));
-            d[k] = BlendPixel(s, d[k], df, sf);
+        case Flavour::kKeyBlend: {
+          if (sc == dc) {
+            // Onto itself: each sample read after the pixels before it are drawn.
+            for (int64_t k = k0; k < k1; ++k, u += du, v += dv) {
+              const uint32_t s = *reinterpret_cast<const uint32_t*>(srcBits + (v >> kFrac) * srcPitch + ((u >> kFrac) << 2));
+              if (fl == Flavour::kBlend || s != key) BlendColours(d + k, &s, 1, df, sf);
+            }
+            break;
+          }
+          // The span's samples first, then the blend kernel over the run.
+          const int64_t count = k1 - k0;
+          samples.resize(static_cast<size_t>(count));
+          for (int64_t k = 0; k < count; ++k, u += du, v += dv)
+            samples[k] = *reinterpret_cast<const uint32_t*>(srcBits + (v >> kFrac) * srcPitch + ((u >> kFrac) << 2));
+          uint32_t* run = d + k0;
+          if (fl == Flavour::kBlend) {
+            BlendColours(run, samples.data(), static_cast<int>(count), df, sf);
+          } else {
+            // Keyed samples leave their pixels.
+            blended.assign(run, run + count);
+            BlendColours(blended.data(), samples.data(), static_cast<int>(count), df, sf);
+            int64_t k = 0;
+#if defined(__SSE2__)
+            const __m128i keyV = _mm_set1_epi32(static_cast<int>(key));
+            for (; k + 4 <= count; k += 4)
+              simd::Store(run + k, simd::Select(_mm_cmpeq_epi32(simd::Load(&samples[k]), keyV), simd::Load(run + k),
+                                                simd::Load(&blended[k])));
+#endif
+            for (; k < count; ++k)
+              if (samples[k] != key) run[k] = blended[k];
           }
           break;
-        case Flavour::kKeyBlend:
-          for (int64_t k = k0; k < k1; ++k, u += du, v += dv) {
-            const uint32_t s = *reinterpret_cast<const uint32_t*>(srcBits + (v >> kFrac) * srcPitch + ((u >> kFrac) << 2));
-            if (s != key) d[k] = BlendPixel(s, d[k], df, sf);
-          }
-          break;
+        }
       }
     }
     // Rows below the clip: the boundaries end the section where it ends.

@@ -6,12 +6,7 @@
 
 #include "gfx/dib.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
+#include "gfx/simd.h"
 
 namespace {
 
@@ -77,31 +72,25 @@ inline uint32_t AlphaBlendPixel(uint32_t s, uint32_t d, uint32_t df, uint32_t sf
 }
 
 #if defined(__SSE2__)
-// Two pixels widened to 16-bit lanes (b, g, r, a, b, g, r, a).
-inline __m128i Lo(__m128i v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
-inline __m128i Hi(__m128i v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
-// Each pixel's alpha lane copied to its four lanes.
-inline __m128i SpreadAlpha(__m128i w) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, 0xFF), 0xFF); }
-inline __m128i MulShr8(__m128i a, __m128i b) { return _mm_srli_epi16(_mm_mullo_epi16(a, b), 8); }
-inline __m128i Factor16(uint32_t f) { return Lo(_mm_set1_epi32(static_cast<int>(f))); }
-inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
-  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-}
+using simd::Factor16;
+using simd::Hi;
+using simd::Lo;
+using simd::MulShr8;
+using simd::Select;
+using simd::SpreadAlpha;
 #endif
+using simd::HasAvx2;
 
 #if defined(__x86_64__) || defined(__i386__)
-// Eight pixels at a time where the processor has the wider registers; the
-// arithmetic is lane for lane that of the 128-bit code.
-#define KORV_AVX2 __attribute__((target("avx2")))
 
-KORV_AVX2 inline __m256i Lo8(__m256i v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
-KORV_AVX2 inline __m256i Hi8(__m256i v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
-KORV_AVX2 inline __m256i Spread8(__m256i w) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(w, 0xFF), 0xFF); }
-KORV_AVX2 inline __m256i MulShr8x(__m256i a, __m256i b) { return _mm256_srli_epi16(_mm256_mullo_epi16(a, b), 8); }
+using simd::Hi8;
+using simd::Lo8;
+using simd::MulShr8x;
+using simd::Sel8;
+using simd::Spread8;
 KORV_AVX2 inline __m256i Factor8(uint32_t f) { return Lo8(_mm256_set1_epi32(static_cast<int>(f))); }
-KORV_AVX2 inline __m256i Sel8(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
-KORV_AVX2 inline __m256i Load8(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-KORV_AVX2 inline void Store8(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+using simd::Load8;
+using simd::Store8;
 
 KORV_AVX2 int KeyAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t keyValue) {
   const __m256i key = _mm256_set1_epi32(static_cast<int>(keyValue));
@@ -178,15 +167,7 @@ KORV_AVX2 int AlphaBlendAvx2(uint32_t* d, const uint32_t* s, int n, uint32_t df,
   return i;
 }
 
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
 #else
-bool HasAvx2() { return false; }
 int KeyAvx2(uint32_t*, const uint32_t*, int, uint32_t) { return 0; }
 int AlphaMmxAvx2(uint32_t*, const uint32_t*, int) { return 0; }
 int BlendAvx2(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, bool) { return 0; }
@@ -308,14 +289,16 @@ int RunRaster(CDibCore* dstCore, CDib* src, int x, int y, const RECT* srcRect, c
   const int n = D.right - D.left;
   const int h = D.bottom - D.top;
 
-  // A surface drawn onto itself reads its pixels as they were before the call.
+  // A surface drawn onto itself reads its pixels as they were before the
+  // call: the rows it may read are kept aside (a stretch walks from S.top on).
   std::vector<uint32_t> snapshot;
   const bool same = sc == dstCore;
   const int srcW = sc->rect.right;
-  if (same) snapshot.assign(reinterpret_cast<const uint32_t*>(sc->bits),
-                            reinterpret_cast<const uint32_t*>(sc->bits) + static_cast<size_t>(srcW) * sc->rect.bottom);
+  const int lastRow = dstCore->oneToOne ? S.top + h - 1 : sc->rect.bottom - 1;
+  if (same) snapshot.assign(reinterpret_cast<const uint32_t*>(sc->rows[S.top]),
+                            reinterpret_cast<const uint32_t*>(sc->rows[lastRow]) + srcW);
   auto srcRow = [&](int r) -> const uint32_t* {
-    if (same) return snapshot.data() + static_cast<size_t>(r) * srcW;
+    if (same) return snapshot.data() + static_cast<size_t>(r - S.top) * srcW;
     return reinterpret_cast<const uint32_t*>(sc->rows[r]);
   };
 
@@ -342,21 +325,35 @@ int RunRaster(CDibCore* dstCore, CDib* src, int x, int y, const RECT* srcRect, c
       }
     }
   }
-  std::vector<uint32_t> gathered(static_cast<size_t>(n));
-  int row = S.top;
+  // Columns step forward only: those beyond the source are a run at the end.
+  int m = n;
+  while (m > 0 && cols[m - 1] >= sc->rect.right) --m;
+  std::vector<uint32_t> gathered(static_cast<size_t>(m));
+  const bool copy = stretchKernel == Kernel::kCopy;
+  int row = S.top, gatheredRow = -1;
+  const uint32_t* lastCopy = nullptr;  // the row a copy drew last
   int32_t err = dstCore->errY;
   for (int j = 0; j < h; ++j) {
     // The walk covers the source rectangle; a clipped start may reach one
     // step further, which is never read beyond the surface.
     if (row >= sc->rect.bottom) break;
-    const uint32_t* s = srcRow(row);
-    for (int i = 0; i < n; ++i) gathered[i] = cols[i] < sc->rect.right ? s[cols[i]] : 0;
     uint32_t* d = reinterpret_cast<uint32_t*>(dstCore->rows[D.top + j]) + D.left;
-    if (cols[n - 1] < sc->rect.right) {
-      RunKernel(stretchKernel, d, gathered.data(), n, args);
+    if (copy) {
+      // A repeated source row is the row just drawn.
+      if (row == gatheredRow) {
+        std::memcpy(d, lastCopy, static_cast<size_t>(m) * 4);
+      } else {
+        const uint32_t* s = srcRow(row);
+        for (int i = 0; i < m; ++i) d[i] = s[cols[i]];
+        gatheredRow = row;
+      }
+      lastCopy = d;
     } else {
-      int m = n;
-      while (m > 0 && cols[m - 1] >= sc->rect.right) --m;
+      if (row != gatheredRow) {
+        const uint32_t* s = srcRow(row);
+        for (int i = 0; i < m; ++i) gathered[i] = s[cols[i]];
+        gatheredRow = row;
+      }
       RunKernel(stretchKernel, d, gathered.data(), m, args);
     }
     row += dstCore->stepY;
@@ -370,6 +367,20 @@ int RunRaster(CDibCore* dstCore, CDib* src, int x, int y, const RECT* srcRect, c
 }
 
 }  // namespace
+
+void BlendPixels(uint32_t* d, const uint32_t* s, int n, uint32_t dstFactor, uint32_t srcFactor) {
+  KernelArgs a;
+  a.dstFactor = dstFactor;
+  a.srcFactor = srcFactor;
+  RunKernel(Kernel::kBlendMmx, d, s, n, a);
+}
+
+void BlendColours(uint32_t* d, const uint32_t* s, int n, uint32_t dstFactor, uint32_t srcFactor) {
+  KernelArgs a;
+  a.dstFactor = dstFactor;
+  a.srcFactor = srcFactor;
+  RunKernel(Kernel::kBlendPlain, d, s, n, a);
+}
 
 int CDibCore::ClipSetup(CDib* src, int x, int y, const RECT* srcRect, const SIZE* dstSize, RECT* clip) {
   if (!src || !src->core) return 1;

@@ -1,11 +1,15 @@
 // Crossfades, wipes, stripes, zooms and the other geometric reveals.
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "gfx/blt.h"
 #include "gfx/crt_rand.h"
 #include "gfx/dib.h"
+#include "gfx/simd.h"
 #include "gfx/transition.h"
 #include "gfx/transition_util.h"
 #include "platform/clock.h"
@@ -41,8 +45,22 @@ int TransitionCrossfadeTable(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y
   uint8_t* d = dst->GetPixelPtr(a.x, a.y);
   const uint8_t* n = newPic->GetPixelPtr(a.sx, a.sy);
   const uint8_t* o = oldPic->GetPixelPtr(a.x, a.y);
+  // The new picture is read elsewhere than the destination: drawn onto
+  // itself, the plain loop keeps the order of reads and writes.
+  const bool packed = newPic != dst;
   for (int j = 0; j < a.h; ++j, d += dp, n += np, o += op) {
-    for (int i = 0; i < a.w * 4; i += 4) {
+    int i = 0;
+#if defined(__SSE2__)
+    using namespace simd;
+    const __m128i fn = _mm_set1_epi16(static_cast<short>(p)), fo = _mm_set1_epi16(static_cast<short>(256 - p));
+    for (; packed && i + 16 <= a.w * 4; i += 16) {
+      const __m128i nv = Load(n + i), ov = Load(o + i);
+      const __m128i lo = _mm_add_epi16(MulShr8(Lo(nv), fn), MulShr8(Lo(ov), fo));
+      const __m128i hi = _mm_add_epi16(MulShr8(Hi(nv), fn), MulShr8(Hi(ov), fo));
+      Store(d + i, Select(ColourMask(), Pack(lo, hi), Load(d + i)));
+    }
+#endif
+    for (; i < a.w * 4; i += 4) {
       d[i] = static_cast<uint8_t>(tabNew[n[i]] + tabOld[o[i]]);
       d[i + 1] = static_cast<uint8_t>(tabNew[n[i + 1]] + tabOld[o[i + 1]]);
       d[i + 2] = static_cast<uint8_t>(tabNew[n[i + 2]] + tabOld[o[i + 2]]);
@@ -63,7 +81,35 @@ int TransitionGreyFade(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int,
   const uint8_t* o = oldPic->GetPixelPtr(a.x, a.y);
   const bool toColour = p >= 128;
   for (int j = 0; j < a.h; ++j, d += dp, n += np, o += op) {
-    for (int i = 0; i < a.w * 4; i += 4) {
+    int i = 0;
+#if defined(__SSE2__)
+    // g + ((c - g) * r >> 8) = (g * (256 - r) + c * r) >> 8, and so for the
+    // way from the old colour; the grey (sum / 3) as (sum * 43691) >> 17.
+    using namespace simd;
+    const __m128i fr = _mm_set1_epi16(static_cast<short>(r)), fk = _mm_set1_epi16(static_cast<short>(256 - r));
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1), third = _mm_set1_epi16(-21845);
+    auto grey = [&](__m128i w) {
+      const __m128i c = _mm_and_si128(w, colourLanes);
+      const __m128i pairs = _mm_add_epi16(c, _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xB1), 0xB1));
+      const __m128i sum = _mm_add_epi16(pairs, _mm_shufflehi_epi16(_mm_shufflelo_epi16(pairs, 0x4E), 0x4E));
+      return _mm_srli_epi16(_mm_mulhi_epu16(sum, third), 1);
+    };
+    for (; i + 16 <= a.w * 4; i += 16) {
+      const __m128i nv = Load(n + i);
+      const __m128i glo = grey(Lo(nv)), ghi = grey(Hi(nv));
+      __m128i lo, hi;
+      if (toColour) {
+        lo = Mix16(glo, fk, Lo(nv), fr);
+        hi = Mix16(ghi, fk, Hi(nv), fr);
+      } else {
+        const __m128i ov = Load(o + i);
+        lo = Mix16(Lo(ov), fk, glo, fr);
+        hi = Mix16(Hi(ov), fk, ghi, fr);
+      }
+      Store(d + i, Select(ColourMask(), Pack(lo, hi), Load(d + i)));
+    }
+#endif
+    for (; i < a.w * 4; i += 4) {
       const int g = (n[i] + n[i + 1] + n[i + 2]) / 3;
       for (int c = 0; c < 3; ++c) {
         const int v = toColour ? g + ((n[i + c] - g) * r >> 8) : o[i + c] + ((g - o[i + c]) * r >> 8);
@@ -216,19 +262,65 @@ int TransitionRandomRowsRight(CDib* dst, CDib* newPic, CDib*, int, int, int, int
   return 0;
 }
 
-int TransitionRandomColsTop(CDib* dst, CDib* newPic, CDib*, int, int, int, int, int, int, int progress, int) {
-  for (int col = 0; col < 800; ++col) {
-    const int len = RandomLength(progress, plat::TimeMs());
-    CopySame(dst, newPic, col, 0, 1, len);
+namespace {
+
+// Copies one-pixel-wide columns of newPic to the same place of dst, each as
+// BltRect would (its rows cut the same way), walking the rows once: column
+// col takes its rows from tops[col] to tops[col] + heights[col].
+void CopyColumns(CDib* dst, CDib* newPic, const int* tops, const int* heights, int count) {
+  std::vector<int32_t> from(static_cast<size_t>(count), 0), to(static_cast<size_t>(count), 0);
+  int first = INT32_MAX, last = 0;
+  for (int col = 0; col < count; ++col) {
+    const RECT r{col, tops[col], col + 1, static_cast<int32_t>(std::clamp<int64_t>(int64_t{tops[col]} + heights[col],
+                                                                                  INT32_MIN, INT32_MAX))};
+    if (dst->core->ClipSetup(newPic, col, tops[col], &r, nullptr, nullptr) != 0) continue;
+    from[col] = dst->core->clipDst.top;
+    to[col] = dst->core->clipDst.bottom;
+    first = std::min(first, from[col]);
+    last = std::max(last, to[col]);
   }
+  // Only columns that drew have rows, and those lie inside both pictures.
+  count = std::min({count, dst->GetWidth(), newPic->GetWidth()});
+  for (int y = first; y < last; ++y) {
+    uint32_t* d = reinterpret_cast<uint32_t*>(dst->GetPixelPtr(0, y));
+    const uint32_t* n = reinterpret_cast<const uint32_t*>(newPic->GetPixelPtr(0, y));
+    int col = 0;
+#if defined(__SSE2__)
+    const __m128i row = _mm_set1_epi32(y), below = _mm_set1_epi32(y + 1);
+    for (; col + 4 <= count; col += 4) {
+      const __m128i take = _mm_and_si128(_mm_cmplt_epi32(simd::Load(&from[col]), below),
+                                         _mm_cmpgt_epi32(simd::Load(&to[col]), row));
+      const int bits = _mm_movemask_epi8(take);
+      if (bits == 0) continue;
+      if (bits == 0xFFFF) {
+        std::memcpy(d + col, n + col, 16);
+        continue;
+      }
+      simd::Store(d + col, simd::Select(take, simd::Load(n + col), simd::Load(d + col)));
+    }
+#endif
+    for (; col < count; ++col)
+      if (y >= from[col] && y < to[col]) d[col] = n[col];
+  }
+}
+
+}  // namespace
+
+int TransitionRandomColsTop(CDib* dst, CDib* newPic, CDib*, int, int, int, int, int, int, int progress, int) {
+  int tops[800] = {}, heights[800];
+  for (int col = 0; col < 800; ++col) heights[col] = RandomLength(progress, plat::TimeMs());
+  CopyColumns(dst, newPic, tops, heights, 800);
   return 0;
 }
 
 int TransitionRandomColsBottom(CDib* dst, CDib* newPic, CDib*, int, int, int, int, int, int, int progress, int) {
+  int tops[800], heights[800];
   for (int col = 0; col < 800; ++col) {
     const int len = RandomLength(progress, plat::TimeMs());
-    CopySame(dst, newPic, col, std::max(600 - len, 0), 1, len < 600 ? len : 600);
+    tops[col] = std::max(600 - len, 0);
+    heights[col] = len < 600 ? len : 600;
   }
+  CopyColumns(dst, newPic, tops, heights, 800);
   return 0;
 }
 
@@ -352,12 +444,20 @@ void Mosaic(CDib* dst, CDib* newPic, int x, int y, int sx, int sy, int w, int h,
   if (!ClipBlitArea(a, dst, newPic)) return;
   const int offX = a.x - x, offY = a.y - y;  // where the clipped area starts in the block grid
   const int dp = dst->GetPitch();
+  int lastRow = -1;  // the source row the previous destination row took
   for (int j = 0; j < a.h; ++j) {
     const int gy = offY + j;
     // A corner cut away by the clip is replaced by the nearest kept row/column.
     const int srcRow = std::max(sy + gy - gy % n, a.sy);
-    const uint8_t* srow = newPic->GetPixelPtr(a.sx, srcRow) - 4 * a.sx;
     uint8_t* d = dst->GetPixelPtr(a.x, a.y) + j * dp;
+    // The rows of a block are alike (unless drawn onto itself, where the
+    // source row may have changed since).
+    if (srcRow == lastRow && dst != newPic) {
+      std::memcpy(d, d - dp, 4 * static_cast<size_t>(a.w));
+      continue;
+    }
+    lastRow = srcRow;
+    const uint8_t* srow = newPic->GetPixelPtr(a.sx, srcRow) - 4 * a.sx;
     int i = 0;
     while (i < a.w) {
       const int gx = offX + i;
@@ -395,7 +495,18 @@ int TransitionDither(CDib* dst, CDib* newPic, CDib*, int x, int, int, int, int, 
     const int rowBits = mask & (0x8888 >> (i % 4));
     bool take[4];
     for (int c = 0; c < 4; ++c) take[c] = (rowBits & (0xF000 >> (4 * c))) != 0;
-    for (int j = (i == 0 ? std::max(x, 0) : 0); j < a.w; ++j) {
+    int j = i == 0 ? std::max(x, 0) : 0;
+#if defined(__SSE2__)
+    // The cells repeat every four pixels: blocks of four from a multiple of four.
+    for (; j < a.w && j % 4 != 0; ++j)
+      if (take[j % 4]) StorePixel(d + 4 * j, (LoadPixel(d + 4 * j) & 0xFF000000u) | (LoadPixel(n + 4 * j) & 0x00FFFFFFu));
+    const __m128i cells = _mm_and_si128(_mm_set_epi32(take[3] ? -1 : 0, take[2] ? -1 : 0, take[1] ? -1 : 0,
+                                                      take[0] ? -1 : 0),
+                                        simd::ColourMask());
+    for (; j + 4 <= a.w; j += 4)
+      simd::Store(d + 4 * j, simd::Select(cells, simd::Load(n + 4 * j), simd::Load(d + 4 * j)));
+#endif
+    for (; j < a.w; ++j) {
       if (!take[j % 4]) continue;
       const uint32_t dv = LoadPixel(d + 4 * j), nv = LoadPixel(n + 4 * j);
       StorePixel(d + 4 * j, (dv & 0xFF000000u) | (nv & 0x00FFFFFFu));
