@@ -309,8 +309,6 @@ void BlitToWindow(HWND window, int dx, int dy, int w, int h, const void* src, in
   // Rows that are already there are skipped; of the others only the span
   // from the first to the last differing pixel is copied and counted as
   // changed. The top byte rides along and is never shown.
-  RECT changed{};
-  bool any = false;
   for (int y = 0; y < h; ++y) {
     const uint8_t* row = base + size_t(sy + y) * size_t(srcPitch) + size_t(sx) * 4;
     uint32_t* out = window->image.data() + size_t(dy + y) * kClientWidth + dx;
@@ -320,15 +318,8 @@ void BlitToWindow(HWND window, int dx, int dy, int w, int h, const void* src, in
     while (!differs(first)) ++first;
     while (!differs(last)) --last;
     std::memcpy(out + first, row + size_t(first) * 4, size_t(last - first + 1) * 4);
-    const RECT span{dx + first, dy + y, dx + last + 1, dy + y + 1};
-    if (any) {
-      Unite(changed, span);
-    } else {
-      changed = span;
-      any = true;
-    }
+    MarkChanged(window, RECT{dx + first, dy + y, dx + last + 1, dy + y + 1});
   }
-  if (any) MarkChanged(window, changed);
 }
 
 const uint32_t* WindowImage(HWND window) {

@@ -44,27 +44,24 @@ void CenterWindow(PlatWindow* w) {
   SDL_SetWindowPosition(w->sdlWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
-// The X display behind a window; null on any other video driver.
-Display* XDisplayOf(SDL_Window* window) {
+// The X display and window behind a window; false on any other video
+// driver.
+bool XWindowOf(SDL_Window* window, Display** dpy, Window* xw) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-  return info.info.x11.display;
-}
-
-Window XWindowOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return None;
-  return info.info.x11.window;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  *dpy = info.info.x11.display;
+  *xw = info.info.x11.window;
+  return *dpy != nullptr;
 }
 
 // Desktop full screen is the window manager's job on X11. Without one (a bare
 // X server) the window is made borderless and laid over the whole display
 // by hand instead.
 bool HasWindowManager(SDL_Window* window) {
-  Display* dpy = XDisplayOf(window);
-  if (!dpy) return true;
+  Display* dpy = nullptr;
+  Window xw = None;
+  if (!XWindowOf(window, &dpy, &xw)) return true;
   Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", True);
   if (check == None) return false;
   Atom type = None;
@@ -82,18 +79,18 @@ bool HasWindowManager(SDL_Window* window) {
 // everything but maximising. Resizing stays among the functions, since some
 // managers refuse full screen to a window that may not be resized.
 void OfferNoMaximise(SDL_Window* window) {
-  Display* dpy = XDisplayOf(window);
-  const Window xw = XWindowOf(window);
-  if (!dpy || xw == None) return;
+  Display* dpy = nullptr;
+  Window xw = None;
+  if (!XWindowOf(window, &dpy, &xw) || xw == None) return;
   const Atom hints = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
   if (hints == None) return;
   enum : long {
     kFunctions = 1, kDecorations = 2,
     kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncClose = 32,
-    kDecorBorder = 2, kDecorResize = 4, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32,
+    kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32,
   };
   long data[5] = {kFunctions | kDecorations, kFuncResize | kFuncMove | kFuncMinimize | kFuncClose,
-                  kDecorBorder | kDecorResize | kDecorTitle | kDecorMenu | kDecorMinimize, 0, 0};
+                  kDecorBorder | kDecorTitle | kDecorMenu | kDecorMinimize, 0, 0};
   XChangeProperty(dpy, xw, hints, hints, 32, PropModeReplace, reinterpret_cast<unsigned char*>(data), 5);
   XFlush(dpy);
 }
@@ -108,54 +105,19 @@ bool GpuBehind(SDL_Window* window) {
     closedir(d);
   }
   if (!node) return false;
-  Display* dpy = XDisplayOf(window);
-  if (!dpy) return true;
+  Display* dpy = nullptr;
+  Window xw = None;
+  if (!XWindowOf(window, &dpy, &xw)) return true;
   int op = 0, event = 0, error = 0;
   for (const char* ext : {"DRI3", "DRI2", "NV-GLX"})
     if (XQueryExtension(dpy, ext, &op, &event, &error)) return true;
   return false;
 }
 
-// Where the 800x600 picture lies in a window of w x h pixels: scaled to fit,
-// centred, the aspect kept (the rule of SDL's logical size).
-struct Viewport {
-  int x = 0, y = 0, w = kClientWidth, h = kClientHeight;
-  float scale = 1;
-};
-
-Viewport ViewportFor(int w, int h) {
-  Viewport v;
-  if (w <= 0 || h <= 0) return v;
-  const float want = float(kClientWidth) / kClientHeight, real = float(w) / float(h);
-  if (std::fabs(want - real) < 0.0001f) {
-    v.scale = float(w) / kClientWidth;
-    v.w = w;
-    v.h = h;
-  } else if (want > real) {
-    v.scale = float(w) / kClientWidth;
-    v.w = w;
-    v.h = int(std::floor(kClientHeight * v.scale));
-    v.y = (h - v.h) / 2;
-  } else {
-    v.scale = float(h) / kClientHeight;
-    v.h = h;
-    v.w = int(std::floor(kClientWidth * v.scale));
-    v.x = (w - v.w) / 2;
-  }
-  return v;
-}
-
 Viewport WindowViewport(PlatWindow* w) {
   int ww = kClientWidth, wh = kClientHeight;
   SDL_GetWindowSize(w->sdlWindow, &ww, &wh);
   return ViewportFor(ww, wh);
-}
-
-// Window pixels to client coordinates, for the window-surface path (the
-// renderer maps its own events).
-void ToClient(const Viewport& v, Sint32& x, Sint32& y) {
-  x = Sint32(float(x - v.x) / v.scale);
-  y = Sint32(float(y - v.y) / v.scale);
 }
 
 bool g_manualFullScreen = false;
@@ -330,9 +292,8 @@ void SdlPump(PlatWindow* w) {
       w->redrawAll = true;
       if (mapMouse) v = WindowViewport(w);
     }
-    if (mapMouse && e.type == SDL_MOUSEMOTION) ToClient(v, e.motion.x, e.motion.y);
-    if (mapMouse && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP))
-      ToClient(v, e.button.x, e.button.y);
+    if (mapMouse && e.type == SDL_MOUSEMOTION) v.ToClient(e.motion.x, e.motion.y);
+    if (mapMouse && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)) v.ToClient(e.button.x, e.button.y);
     g_translator.Translate(e, w, out);
   }
   for (const Msg& m : out) Queue().push_back(m);
@@ -387,9 +348,7 @@ void SdlWarp(PlatWindow* w, int x, int y) {
   if (w->renderer) {
     SDL_RenderLogicalToWindow(w->renderer, float(x), float(y), &wx, &wy);
   } else {
-    const Viewport v = WindowViewport(w);
-    wx = v.x + int(float(x) * v.scale);
-    wy = v.y + int(float(y) * v.scale);
+    WindowViewport(w).ToWindow(x, y, wx, wy);
   }
   SDL_WarpMouseInWindow(w->sdlWindow, wx, wy);
 }
