@@ -284,15 +284,18 @@ int CreateDirectoryPath(const char* path) {
 
 int WinMain(HINSTANCE instance, HINSTANCE, const char*, int) {
   // What the static start-up did: the wheel message and the processor
-  // information (with its half-second clock measurement).
+  // information. Its half-second clock measurement runs beside the window's
+  // set-up, and the window shows once both are done.
   InitWheelMessage();
-  CSysInfo::DetectCpu();
+  CSysInfo::StartDetectCpu();
   if (!plat::AcquireInstanceLock()) {
     plat::AskRunningInstanceToRaise();
+    CSysInfo::WaitDetectCpu();
     return 0;
   }
   g_hInstance = instance;
   HWND window = plat::InitVideo() ? plat::CreateMainWindow(kWindowTitle, MainWndProc) : nullptr;
+  CSysInfo::WaitDetectCpu();
   if (!window) {
     plat::MessageBox("Not InitInstance", "Error", plat::kBoxOk);
     plat::ReleaseInstanceLock();

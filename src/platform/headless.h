@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/window.h"
 
@@ -44,10 +45,20 @@ void MarkEnded(int exitCode);
 bool Ended();
 int ExitCode();
 
+// Least time between two presents (the display's refresh) for windows made
+// from now on; 0 (the default) presents every changed paint at once.
+void SetPresentInterval(uint32_t ms);
+
 // What the window did.
 bool WindowShown();
 uint32_t ShownAtMs();
+// Presents that drew something; a paint that changed nothing is none.
 int PresentCount();
+// What the display shows: the window image as of the last present (800x600
+// 0xXXRRGGBB, empty before the first window), and the last present's
+// rectangle.
+std::vector<uint32_t> Screen();
+RECT LastPresentRect();
 int RaiseCount();
 int FramesRun();
 

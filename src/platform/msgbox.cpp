@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/cp932.h"
 #include "platform/sdl_window_handle.h"
+#include "platform/window_impl.h"
 
 namespace plat {
 namespace {
@@ -44,6 +45,9 @@ void SetBoxAnswerer(std::function<int(const RecordedBox&)> answerer) {
 int MessageBox(const char* textCp932, const char* captionCp932, BoxButtons buttons) {
   const char* text = textCp932 ? textCp932 : "";
   const char* caption = captionCp932 ? captionCp932 : "";
+  // A present put off as too soon would otherwise wait for the box to close
+  // and leave it over an older frame.
+  impl::PresentPending();
 
   if (Headless()) {
     RecordedBox box{text, caption, buttons};

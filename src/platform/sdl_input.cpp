@@ -1,6 +1,7 @@
 #include "platform/sdl_input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace plat {
 
@@ -54,6 +55,38 @@ int VirtualKeyOf(const SDL_Keysym& key) {
     case SDLK_RALT: return VK_MENU;
     default: return 0;
   }
+}
+
+Viewport ViewportFor(int windowWidth, int windowHeight) {
+  Viewport v;
+  if (windowWidth <= 0 || windowHeight <= 0) return v;
+  const float want = float(kClientWidth) / kClientHeight, real = float(windowWidth) / float(windowHeight);
+  if (std::fabs(want - real) < 0.0001f) {
+    v.scale = float(windowWidth) / kClientWidth;
+    v.w = windowWidth;
+    v.h = windowHeight;
+  } else if (want > real) {
+    v.scale = float(windowWidth) / kClientWidth;
+    v.w = windowWidth;
+    v.h = int(std::floor(kClientHeight * v.scale));
+    v.y = (windowHeight - v.h) / 2;
+  } else {
+    v.scale = float(windowHeight) / kClientHeight;
+    v.h = windowHeight;
+    v.w = int(std::floor(kClientWidth * v.scale));
+    v.x = (windowWidth - v.w) / 2;
+  }
+  return v;
+}
+
+void Viewport::ToClient(Sint32& px, Sint32& py) const {
+  px = Sint32(float(px - x) / scale);
+  py = Sint32(float(py - y) / scale);
+}
+
+void Viewport::ToWindow(int cx, int cy, int& px, int& py) const {
+  px = x + int(float(cx) * scale);
+  py = y + int(float(cy) * scale);
 }
 
 bool SdlInputTranslator::AltHeld() const {

@@ -16,6 +16,19 @@ namespace plat {
 // program has no code for.
 int VirtualKeyOf(const SDL_Keysym& key);
 
+// Where the 800x600 picture lies in a window of w x h pixels: scaled to
+// fit, centred, its aspect kept (the rule of SDL's logical size), and the
+// mouse positions through it, for the window surface that has no renderer
+// to map them.
+struct Viewport {
+  int x = 0, y = 0, w = kClientWidth, h = kClientHeight;
+  float scale = 1;
+
+  void ToClient(Sint32& px, Sint32& py) const;
+  void ToWindow(int cx, int cy, int& px, int& py) const;
+};
+Viewport ViewportFor(int windowWidth, int windowHeight);
+
 class SdlInputTranslator {
  public:
   // Appends the messages for one event. Every key while Alt is held goes

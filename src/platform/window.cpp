@@ -11,6 +11,7 @@ namespace plat {
 namespace {
 
 PlatWindow* g_window = nullptr;
+uint32_t g_frameNumber = 0;
 std::array<bool, 256> g_held{};
 // Buttons pressed since the last tick: their release waits for one tick, so a
 // quick tap (press and release in one batch of events) is still seen as held.
@@ -44,6 +45,8 @@ bool PopQueued(Msg& msg) {
 // The loop ticks whenever PeekMessage finds nothing to hand out.
 bool NothingPending() {
   g_pressedSinceTick.fill(false);
+  ++g_frameNumber;
+  if (g_frameNumber == 0) ++g_frameNumber;  // 0 stays "no frame"
   return false;
 }
 
@@ -79,13 +82,36 @@ void UpdateHeld(const Msg& m) {
   }
 }
 
+void Unite(RECT& u, const RECT& r) {
+  u.left = std::min(u.left, r.left);
+  u.top = std::min(u.top, r.top);
+  u.right = std::max(u.right, r.right);
+  u.bottom = std::max(u.bottom, r.bottom);
+}
+
+void MarkChanged(PlatWindow* w, const RECT& r) {
+  if (w->hasChanged) {
+    Unite(w->changed, r);
+  } else {
+    w->changed = r;
+    w->hasChanged = true;
+  }
+}
+
+// Draws what changed since the last present; a frame that changed nothing
+// is neither uploaded nor presented.
 void Present(PlatWindow* w, bool force) {
-  if (!w->imageDirty || !w->shown) return;
+  if (!w->shown || (!w->hasChanged && !w->redrawAll)) return;
   uint32_t now = TimeMs();
   if (!force && w->presentCount > 0 && uint32_t(now - w->lastPresentMs) < w->presentIntervalMs)
     return;  // too soon for the display; the next PeekMessage tries again
-  if (!Headless()) impl::SdlPresent(w);
-  w->imageDirty = false;
+  const RECT r = w->redrawAll ? RECT{0, 0, kClientWidth, kClientHeight} : w->changed;
+  if (Headless())
+    impl::HeadlessPresent(w, r);
+  else
+    impl::SdlPresent(w, r, w->redrawAll);
+  w->hasChanged = false;
+  w->redrawAll = false;
   w->lastPresentMs = now;
   ++w->presentCount;
 }
@@ -108,6 +134,10 @@ namespace impl {
 std::deque<Msg>& Queue() {
   static std::deque<Msg> q;
   return q;
+}
+
+void PresentPending() {
+  if (g_window) Present(g_window, true);
 }
 }  // namespace impl
 
@@ -148,7 +178,7 @@ void ShowWindow(HWND window) {
   else
     impl::SdlShow(window);
   window->shown = true;
-  window->imageDirty = true;
+  window->redrawAll = true;
 }
 
 void UpdateWindow(HWND window) {
@@ -231,16 +261,26 @@ void InvalidateRect(HWND window, const RECT* rect) {
     window->hasInvalid = true;
     return;
   }
-  RECT& u = window->invalid;
-  u.left = std::min(u.left, r.left);
-  u.top = std::min(u.top, r.top);
-  u.right = std::max(u.right, r.right);
-  u.bottom = std::max(u.bottom, r.bottom);
+  Unite(window->invalid, r);
+}
+
+uint32_t FrameNumber() { return g_frameNumber; }
+
+void LimitPaint(HWND window, const RECT& r) {
+  if (!window || window != g_window) return;
+  window->paintLimit = ClipToClient(r);
+  window->paintLimitFrame = g_frameNumber;
 }
 
 RECT BeginPaint(HWND window) {
   if (!window || window != g_window) return RECT{};
   RECT r = window->hasInvalid ? window->invalid : RECT{};
+  if (window->paintLimitFrame != 0 && window->paintLimitFrame == g_frameNumber) {
+    const RECT& l = window->paintLimit;
+    r = RECT{std::max(r.left, l.left), std::max(r.top, l.top), std::min(r.right, l.right),
+             std::min(r.bottom, l.bottom)};
+    if (IsEmpty(r)) r = RECT{};
+  }
   window->hasInvalid = false;
   window->validatedInPaint = true;
   return r;
@@ -248,7 +288,6 @@ RECT BeginPaint(HWND window) {
 
 void EndPaint(HWND window) {
   if (!window || window != g_window) return;
-  window->imageDirty = true;
   Present(window, false);
 }
 
@@ -267,13 +306,20 @@ void BlitToWindow(HWND window, int dx, int dy, int w, int h, const void* src, in
   clip(dy, sy, h, kClientHeight, srcHeight);
   if (w <= 0 || h <= 0) return;
   const auto* base = static_cast<const uint8_t*>(src);
-  // Whole rows at a time; the top byte rides along and is never shown.
+  // Rows that are already there are skipped; of the others only the span
+  // from the first to the last differing pixel is copied and counted as
+  // changed. The top byte rides along and is never shown.
   for (int y = 0; y < h; ++y) {
     const uint8_t* row = base + size_t(sy + y) * size_t(srcPitch) + size_t(sx) * 4;
     uint32_t* out = window->image.data() + size_t(dy + y) * kClientWidth + dx;
-    std::memcpy(out, row, size_t(w) * 4);
+    if (std::memcmp(out, row, size_t(w) * 4) == 0) continue;
+    auto differs = [&](int x) { return std::memcmp(out + x, row + size_t(x) * 4, 4) != 0; };
+    int first = 0, last = w - 1;
+    while (!differs(first)) ++first;
+    while (!differs(last)) --last;
+    std::memcpy(out + first, row + size_t(first) * 4, size_t(last - first + 1) * 4);
+    MarkChanged(window, RECT{dx + first, dy + y, dx + last + 1, dy + y + 1});
   }
-  window->imageDirty = true;
 }
 
 const uint32_t* WindowImage(HWND window) {
@@ -291,7 +337,7 @@ void SetFullScreen(HWND window, bool on) {
   if (!window || window != g_window) return;
   if (!Headless()) impl::SdlSetFullScreen(window, on);
   window->fullScreen = on;
-  window->imageDirty = true;
+  window->redrawAll = true;
 }
 
 bool IsFullScreen(HWND window) { return window && window == g_window && window->fullScreen; }

@@ -55,10 +55,20 @@ LRESULT DispatchMessage(const Msg& msg);
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 
+// Frames the loop has started: each PeekMessage that returns false (the
+// caller runs its frame) starts the next one.
+uint32_t FrameNumber();
+
 // The union of invalid rectangles waits for the next WM_PAINT.
 void InvalidateRect(HWND window, const RECT* rect);
-// BeginPaint gives the invalid rectangle (clipped to the client area) and
-// validates it; EndPaint hands the image to the presenter.
+// Said by the frame running now when it changed what the paint copies only
+// inside r since the last paint: that paint then gives only the part of the
+// invalid rectangle inside r, the rest being on screen already. Forgotten
+// when the next frame starts.
+void LimitPaint(HWND window, const RECT& r);
+// BeginPaint gives the invalid rectangle (clipped to the client area and to
+// the frame's limit) and validates all of it; EndPaint hands the image to
+// the presenter, which shows only what changed.
 RECT BeginPaint(HWND window);
 void EndPaint(HWND window);
 // Copies w x h pixels from a 32-bit source (bytes blue, green, red, alpha,

@@ -42,6 +42,9 @@ struct HeadlessState {
 
   bool shown = false;
   uint32_t shownAt = 0;
+  uint32_t presentIntervalMs = 0;
+  std::vector<uint32_t> screen;  // what the last present left on the display
+  RECT lastPresent{};
   int presentCount = 0;
   int raiseCount = 0;
   int framesRun = 0;
@@ -58,7 +61,24 @@ bool Reached(uint32_t now, uint32_t until) { return int32_t(now - until) >= 0; }
 
 namespace impl {
 
-void HeadlessCreate(PlatWindow* w) { w->presentIntervalMs = 0; }
+void HeadlessCreate(PlatWindow* w) {
+  HeadlessState& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  w->presentIntervalMs = s.presentIntervalMs;
+  s.screen.assign(size_t(kClientWidth) * kClientHeight, 0);
+  s.lastPresent = RECT{};
+}
+
+void HeadlessPresent(PlatWindow* w, const RECT& r) {
+  HeadlessState& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  for (int y = r.top; y < r.bottom; ++y) {
+    const size_t at = size_t(y) * kClientWidth + size_t(r.left);
+    std::copy_n(w->image.begin() + ptrdiff_t(at), r.right - r.left, s.screen.begin() + ptrdiff_t(at));
+  }
+  s.lastPresent = r;
+  s.presentCount = w->presentCount + 1;
+}
 
 void HeadlessShow(PlatWindow*) {
   HeadlessState& s = S();
@@ -153,6 +173,9 @@ void Reset() {
   s.exitCode = 0;
   s.shown = false;
   s.shownAt = 0;
+  s.presentIntervalMs = 0;
+  s.screen.clear();
+  s.lastPresent = RECT{};
   s.presentCount = s.raiseCount = s.framesRun = 0;
 }
 
@@ -234,6 +257,24 @@ int PresentCount() {
   HeadlessState& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
   return s.presentCount;
+}
+
+void SetPresentInterval(uint32_t ms) {
+  HeadlessState& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  s.presentIntervalMs = ms;
+}
+
+std::vector<uint32_t> Screen() {
+  HeadlessState& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  return s.screen;
+}
+
+RECT LastPresentRect() {
+  HeadlessState& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  return s.lastPresent;
 }
 
 int RaiseCount() {

@@ -1,7 +1,10 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <dlfcn.h>
+#include <X11/Xlib.h>
+#include <dirent.h>
+#include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -41,35 +44,80 @@ void CenterWindow(PlatWindow* w) {
   SDL_SetWindowPosition(w->sdlWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
+// The X display and window behind a window; false on any other video
+// driver.
+bool XWindowOf(SDL_Window* window, Display** dpy, Window* xw) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  *dpy = info.info.x11.display;
+  *xw = info.info.x11.window;
+  return *dpy != nullptr;
+}
+
 // Desktop full screen is the window manager's job on X11. Without one (a bare
 // X server) the window is made borderless and laid over the whole display
 // by hand instead.
 bool HasWindowManager(SDL_Window* window) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-  // Xlib comes in with SDL; looked up at run time so nothing more is linked.
-  auto internAtom = reinterpret_cast<decltype(&XInternAtom)>(dlsym(RTLD_DEFAULT, "XInternAtom"));
-  auto rootWindow = reinterpret_cast<decltype(&XDefaultRootWindow)>(dlsym(RTLD_DEFAULT, "XDefaultRootWindow"));
-  auto getProperty = reinterpret_cast<decltype(&XGetWindowProperty)>(dlsym(RTLD_DEFAULT, "XGetWindowProperty"));
-  auto xfree = reinterpret_cast<decltype(&XFree)>(dlsym(RTLD_DEFAULT, "XFree"));
-  if (!internAtom || !rootWindow || !getProperty || !xfree) return true;
-  Display* dpy = info.info.x11.display;
-  Atom check = internAtom(dpy, "_NET_SUPPORTING_WM_CHECK", True);
+  Display* dpy = nullptr;
+  Window xw = None;
+  if (!XWindowOf(window, &dpy, &xw)) return true;
+  Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", True);
   if (check == None) return false;
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  const int status = getProperty(dpy, rootWindow(dpy), check, 0, 1, False, AnyPropertyType, &type, &format, &count,
-                                 &after, &data);
-  if (data) xfree(data);
+  const int status = XGetWindowProperty(dpy, XDefaultRootWindow(dpy), check, 0, 1, False, AnyPropertyType, &type,
+                                        &format, &count, &after, &data);
+  if (data) XFree(data);
   return status == Success && count == 1;
-#else
-  (void)window;
-  return true;
-#endif
+}
+
+// The window has one size, so the window manager offers no maximise
+// (min = max size alone does not stop every one of them): Motif hints with
+// everything but maximising. Resizing stays among the functions, since some
+// managers refuse full screen to a window that may not be resized.
+void OfferNoMaximise(SDL_Window* window) {
+  Display* dpy = nullptr;
+  Window xw = None;
+  if (!XWindowOf(window, &dpy, &xw) || xw == None) return;
+  const Atom hints = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
+  if (hints == None) return;
+  enum : long {
+    kFunctions = 1, kDecorations = 2,
+    kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncClose = 32,
+    kDecorBorder = 2, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32,
+  };
+  long data[5] = {kFunctions | kDecorations, kFuncResize | kFuncMove | kFuncMinimize | kFuncClose,
+                  kDecorBorder | kDecorTitle | kDecorMenu | kDecorMinimize, 0, 0};
+  XChangeProperty(dpy, xw, hints, hints, 32, PropModeReplace, reinterpret_cast<unsigned char*>(data), 5);
+  XFlush(dpy);
+}
+
+// A GPU this process can draw with: a device node of its own and, on X11,
+// a server that hands out direct rendering (Xvfb or a remote display does
+// not, and GL there is the CPU rasteriser).
+bool GpuBehind(SDL_Window* window) {
+  bool node = access("/dev/nvidiactl", F_OK) == 0;
+  if (DIR* d = opendir("/dev/dri")) {
+    while (dirent* e = readdir(d)) node |= std::strncmp(e->d_name, "renderD", 7) == 0;
+    closedir(d);
+  }
+  if (!node) return false;
+  Display* dpy = nullptr;
+  Window xw = None;
+  if (!XWindowOf(window, &dpy, &xw)) return true;
+  int op = 0, event = 0, error = 0;
+  for (const char* ext : {"DRI3", "DRI2", "NV-GLX"})
+    if (XQueryExtension(dpy, ext, &op, &event, &error)) return true;
+  return false;
+}
+
+Viewport WindowViewport(PlatWindow* w) {
+  int ww = kClientWidth, wh = kClientHeight;
+  SDL_GetWindowSize(w->sdlWindow, &ww, &wh);
+  return ViewportFor(ww, wh);
 }
 
 bool g_manualFullScreen = false;
@@ -105,6 +153,80 @@ void SdlShutdownVideo() {
   g_videoUp = false;
 }
 
+namespace {
+
+// The window surface (SDL's software path) when there is no GPU to render
+// with: only the rectangles that changed go to the display, where OpenGL on
+// the CPU rasteriser would redraw the whole window and cost threads and
+// memory. SDL_RENDER_DRIVER, when set, asks for a renderer.
+bool UseWindowSurface(PlatWindow* w) {
+  if (SDL_getenv("SDL_RENDER_DRIVER") || GpuBehind(w->sdlWindow)) return false;
+  // Without this SDL backs the window surface with a renderer of its own.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!SDL_GetWindowSurface(w->sdlWindow)) return false;
+  w->imageSurface = SDL_CreateRGBSurfaceWithFormatFrom(w->image.data(), kClientWidth, kClientHeight, 32,
+                                                       kClientWidth * 4, SDL_PIXELFORMAT_RGB888);
+  return w->imageSurface != nullptr;
+}
+
+bool MakeRenderer(PlatWindow* w) {
+  w->renderer = SDL_CreateRenderer(w->sdlWindow, -1, SDL_RENDERER_ACCELERATED);
+  if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+  if (!w->renderer) return false;
+  SDL_RenderSetLogicalSize(w->renderer, kClientWidth, kClientHeight);
+  w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kClientWidth,
+                                 kClientHeight);
+  return w->texture != nullptr;
+}
+
+// Copies rectangle r of the image 1:1 to (ox, oy) of the window surface.
+void CopyToSurface(PlatWindow* w, SDL_Surface* s, const RECT& r, int ox, int oy) {
+  const int rw = r.right - r.left, rh = r.bottom - r.top;
+  if (s->format->format == SDL_PIXELFORMAT_RGB888) {
+    for (int y = 0; y < rh; ++y) {
+      const uint32_t* from = w->image.data() + size_t(r.top + y) * kClientWidth + size_t(r.left);
+      auto* to = static_cast<uint8_t*>(s->pixels) + size_t(oy + r.top + y) * size_t(s->pitch) + size_t(ox + r.left) * 4;
+      std::memcpy(to, from, size_t(rw) * 4);
+    }
+    return;
+  }
+  SDL_Rect from{r.left, r.top, rw, rh}, to{ox + r.left, oy + r.top, rw, rh};
+  SDL_BlitSurface(w->imageSurface, &from, s, &to);
+}
+
+void PresentToSurface(PlatWindow* w, const RECT& r, bool all) {
+  SDL_Surface* s = SDL_GetWindowSurface(w->sdlWindow);
+  if (!s) return;
+  // A new surface (after a resize) holds nothing of ours yet.
+  if (s != w->lastSurface) all = true;
+  w->lastSurface = s;
+  const Viewport v = ViewportFor(s->w, s->h);
+  const bool bars = v.w != s->w || v.h != s->h;
+  if (all && bars) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+  if (v.w == kClientWidth && v.h == kClientHeight) {
+    const RECT drawn = all ? RECT{0, 0, kClientWidth, kClientHeight} : r;
+    CopyToSurface(w, s, drawn, v.x, v.y);
+    if (all) {
+      SDL_UpdateWindowSurface(w->sdlWindow);
+    } else {
+      SDL_Rect u{v.x + r.left, v.y + r.top, r.right - r.left, r.bottom - r.top};
+      SDL_UpdateWindowSurfaceRects(w->sdlWindow, &u, 1);
+    }
+    return;
+  }
+  // Scaled (full screen): the whole picture again, filtered when the
+  // formats allow it.
+  SDL_Rect to{v.x, v.y, v.w, v.h};
+  if (s->format->format != SDL_PIXELFORMAT_RGB888 || SDL_SoftStretchLinear(w->imageSurface, nullptr, s, &to) != 0)
+    SDL_BlitScaled(w->imageSurface, nullptr, s, &to);
+  if (all)
+    SDL_UpdateWindowSurface(w->sdlWindow);
+  else
+    SDL_UpdateWindowSurfaceRects(w->sdlWindow, &to, 1);
+}
+
+}  // namespace
+
 bool SdlCreate(PlatWindow* w) {
   if (!SdlInitVideo()) return false;
   w->sdlWindow = SDL_CreateWindow(w->titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -117,14 +239,8 @@ bool SdlCreate(PlatWindow* w) {
     SDL_SetWindowIcon(w->sdlWindow, icon);
     SDL_FreeSurface(icon);
   }
-  w->renderer = SDL_CreateRenderer(w->sdlWindow, -1, SDL_RENDERER_ACCELERATED);
-  if (!w->renderer) w->renderer = SDL_CreateRenderer(w->sdlWindow, -1, SDL_RENDERER_SOFTWARE);
-  if (w->renderer) {
-    SDL_RenderSetLogicalSize(w->renderer, kClientWidth, kClientHeight);
-    w->texture = SDL_CreateTexture(w->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                   kClientWidth, kClientHeight);
-  }
-  if (!w->renderer || !w->texture) {
+  OfferNoMaximise(w->sdlWindow);
+  if (!UseWindowSurface(w) && !MakeRenderer(w)) {
     std::fprintf(stderr, "renderer: %s\n", SDL_GetError());
     SdlDestroy(w);
     return false;
@@ -146,10 +262,13 @@ void SdlShow(PlatWindow* w) {
 void SdlDestroy(PlatWindow* w) {
   if (w->texture) SDL_DestroyTexture(w->texture);
   if (w->renderer) SDL_DestroyRenderer(w->renderer);
+  if (w->imageSurface) SDL_FreeSurface(w->imageSurface);
   if (w->sdlWindow) SDL_DestroyWindow(w->sdlWindow);
   if (SdlMainWindow() == w->sdlWindow) SetSdlMainWindow(nullptr);
   w->texture = nullptr;
   w->renderer = nullptr;
+  w->imageSurface = nullptr;
+  w->lastSurface = nullptr;
   w->sdlWindow = nullptr;
   g_translator = SdlInputTranslator();
   g_manualFullScreen = false;
@@ -158,6 +277,9 @@ void SdlDestroy(PlatWindow* w) {
 void SdlPump(PlatWindow* w) {
   SDL_Event e;
   std::vector<Msg> out;
+  const bool mapMouse = !w->renderer;
+  Viewport v;
+  if (mapMouse) v = WindowViewport(w);
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) {
       // A signal asks the program to end: no question, a normal teardown.
@@ -166,16 +288,27 @@ void SdlPump(PlatWindow* w) {
     }
     if (e.type == SDL_WINDOWEVENT &&
         (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-         e.window.event == SDL_WINDOWEVENT_RESTORED))
-      w->imageDirty = true;
+         e.window.event == SDL_WINDOWEVENT_RESTORED)) {
+      w->redrawAll = true;
+      if (mapMouse) v = WindowViewport(w);
+    }
+    if (mapMouse && e.type == SDL_MOUSEMOTION) v.ToClient(e.motion.x, e.motion.y);
+    if (mapMouse && (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)) v.ToClient(e.button.x, e.button.y);
     g_translator.Translate(e, w, out);
   }
   for (const Msg& m : out) Queue().push_back(m);
 }
 
-void SdlPresent(PlatWindow* w) {
-  if (!w->renderer || !w->texture) return;
-  SDL_UpdateTexture(w->texture, nullptr, w->image.data(), kClientWidth * 4);
+void SdlPresent(PlatWindow* w, const RECT& r, bool all) {
+  if (!w->renderer) {
+    PresentToSurface(w, r, all);
+    return;
+  }
+  if (!w->texture) return;
+  const RECT u = all ? RECT{0, 0, kClientWidth, kClientHeight} : r;
+  const SDL_Rect ur{u.left, u.top, u.right - u.left, u.bottom - u.top};
+  SDL_UpdateTexture(w->texture, &ur, w->image.data() + size_t(u.top) * kClientWidth + size_t(u.left),
+                    kClientWidth * 4);
   SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
   SDL_RenderClear(w->renderer);
   SDL_RenderCopy(w->renderer, w->texture, nullptr, nullptr);
@@ -199,6 +332,7 @@ void SdlSetFullScreen(PlatWindow* w, bool on) {
   } else {
     if (g_manualFullScreen) {
       SDL_SetWindowBordered(w->sdlWindow, SDL_TRUE);
+      OfferNoMaximise(w->sdlWindow);  // the border came back with every button
       g_manualFullScreen = false;
     } else {
       SDL_SetWindowFullscreen(w->sdlWindow, 0);
@@ -209,10 +343,12 @@ void SdlSetFullScreen(PlatWindow* w, bool on) {
 
 void SdlWarp(PlatWindow* w, int x, int y) {
   if (!w->sdlWindow) return;
+  // Client coordinates to window pixels, through the scaling.
   int wx = x, wy = y;
   if (w->renderer) {
-    // Client (logical) coordinates to window pixels, through the scaling.
     SDL_RenderLogicalToWindow(w->renderer, float(x), float(y), &wx, &wy);
+  } else {
+    WindowViewport(w).ToWindow(x, y, wx, wy);
   }
   SDL_WarpMouseInWindow(w->sdlWindow, wx, wy);
 }

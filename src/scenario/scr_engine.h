@@ -188,6 +188,9 @@ class CScrEngine {
   // --- per-frame upkeep run by CApp::EndFrame
   void OnWindowButton(int button);
   void UpdateWindowButton(int button);
+  // A click wait whose frame changes nothing but the icon (no motion, no
+  // effect, no button at work).
+  bool ClickWaitOnlyChanges() const;
   void DrawMessageWindow();
   void DrawLayers();
 

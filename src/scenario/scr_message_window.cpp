@@ -104,6 +104,31 @@ void BltWholeLevel(CDib* dst, int x, int y, CDib* src, int level) {
   if (src) BltRectAlphaLevel(dst, x, y, src, 0, 0, src->GetWidth(), src->GetHeight(), level);
 }
 
+// A click wait repaints only the icon's cell while nothing else of the
+// frame changes: the last compose keeps the cell as it was before the icon
+// went on, and the next frame puts it back and draws the icon again. What
+// the compose is made of besides the icon must be what it was on the frame
+// before (the frames in between may have drawn anything).
+constexpr RECT kClickWaitCell{658, 540, 718, 600};
+
+struct SComposeKey {
+  const CDib* surfaces[16];
+  int style, level, hovered, speaker, plates, backgroundShown, backgroundIndex, day;
+  int repaint[4];
+  bool operator==(const SComposeKey&) const = default;
+};
+
+struct SCellKeep {
+  uint32_t frame = 0;  // the frame of the compose it came from; 0 for none
+  SComposeKey key{};
+  CDib cell;
+};
+
+SCellKeep& CellKeep() {
+  static SCellKeep* keep = new SCellKeep;
+  return *keep;
+}
+
 void ClearButtons() {
   if (g_mouseState) g_mouseState->leftButton = g_mouseState->rightButton = 0;
 }
@@ -485,6 +510,37 @@ void CScrEngine::DrawClickWait(int x, int y) {
   clickWaitTime = Now();
 }
 
+bool CScrEngine::ClickWaitOnlyChanges() const {
+  if (!g_app || g_app->mode != MODE_MESSAGE || step != 3 || !windowShown || windowHidden) return false;
+  if (buttonActive || buttonStep || skipMode || autoMode || quakeActive || layerMask || !g_blend) return false;
+  for (uint8_t a : charMotionActive)
+    if (a) return false;
+  for (uint8_t s : iconState)
+    if (s) return false;
+  for (int l = 0; l < kPictureLayers; ++l)
+    if (g_layerDib[l]) return false;
+  CDib* back = cdib[CDIB_BACK_BUFFER];
+  return back && back->GetBits() && back->GetWidth() == 800 && back->GetHeight() == 600;
+}
+
+namespace {
+SComposeKey ComposeKey(const CScrEngine& e) {
+  const RECT& r = g_app->repaintRect;
+  return SComposeKey{{cdib[CDIB_BACK_BUFFER], cdib[CDIB_SCREEN], g_dibWindow, g_dibWindowL, g_dibWindowText,
+                      g_dibWindowP, g_dibWinArea, g_dibWinAreaW, g_dibWinAreaL, g_dibWArea, g_dibWDay, g_dibWinName,
+                      g_dibWinNameW, g_dibWName, g_dibWinMenu, g_dibCWait},
+                     e.windowStyle,
+                     WindowLevel(),
+                     e.hoveredButton,
+                     e.speakerIndex,
+                     e.platesOn,
+                     e.backgroundShown,
+                     e.backgroundIndex,
+                     e.day,
+                     {r.left, r.top, r.right, r.bottom}};
+}
+}  // namespace
+
 void CScrEngine::DrawMessageWindow() {
   const uint8_t mode = g_app ? g_app->mode : 0;
   if (mode != MODE_MESSAGE && mode != MODE_WAIT && mode != MODE_PAGE_WAIT) return;
@@ -510,6 +566,19 @@ void CScrEngine::DrawMessageWindow() {
     if (buttonActive) UpdateWindowButton(hoveredButton);
     return;
   }
+  const RECT& cell = kClickWaitCell;
+  const int cellW = cell.right - cell.left, cellH = cell.bottom - cell.top;
+  SCellKeep& keep = CellKeep();
+  const uint32_t frame = plat::FrameNumber();
+  const bool quiet = ClickWaitOnlyChanges();
+  if (quiet && keep.frame != 0 && keep.frame + 1 == frame && keep.key == ComposeKey(*this)) {
+    BltRect(back, cell.left, cell.top, &keep.cell, 0, 0, cellW, cellH);
+    DrawClickWait(667, 560);
+    keep.frame = frame;
+    plat::LimitPaint(hwnd, cell);
+    return;
+  }
+  keep.frame = 0;
   BltRect(back, 0, 0, cdib[CDIB_SCREEN], 0, 0, 800, 600);
   AnimateCharSprites();
   BltWholeLevel(back, 0, 480, g_dibWindow, level);
@@ -535,6 +604,12 @@ void CScrEngine::DrawMessageWindow() {
   if (!full) return;  // a motion under a closed window: no buttons, no icon
   DrawWindowButtonHighlight(hoveredButton, 0);
   if (buttonActive) UpdateWindowButton(hoveredButton);
+  if (quiet) {
+    if (!keep.cell.GetBits()) keep.cell.Create(nullptr, cellW, cellH, 32);
+    BltRect(&keep.cell, 0, 0, back, cell.left, cell.top, cellW, cellH);
+    keep.key = ComposeKey(*this);
+    keep.frame = frame;
+  }
   if (mode != MODE_WAIT) DrawClickWait(667, 560);
 }
 

@@ -1,5 +1,6 @@
 #include "screens/title_screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +55,34 @@ uint16_t SineLevel(int64_t degrees) {
   double s = std::sin(static_cast<double>(degrees) * 3.14159265358979323846 / 180.0);
   if (s <= 0) return 0;
   return static_cast<uint16_t>(s * 255.0);
+}
+
+// From one tick of the menu to the next only the decoration changes while
+// the pointer stays on the same entry: its rectangle (and the last one's,
+// when a new cycle picked another) is composed again and painted, the rest
+// stays as the frame before left it; a tick on which its level stays the
+// same composes nothing.
+struct SMenuKeep {
+  uint32_t frame = 0;  // the frame of the last compose; 0 for none
+  const void* screen = nullptr;
+  uint8_t hover = 0, decor = 0;
+  uint16_t level = 0;
+};
+SMenuKeep g_menuKeep;
+
+RECT Unite(const RECT& a, const RECT& b) {
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
+// A copy or blend of w x h pixels to (dx, dy), cut to the rectangle clip
+// (the source moves with the cut).
+template <class Blit>
+void Clipped(const RECT& clip, int dx, int dy, int sx, int sy, int w, int h, Blit&& blit) {
+  const int left = std::max(dx, int(clip.left)), top = std::max(dy, int(clip.top));
+  const int right = std::min(dx + w, int(clip.right)), bottom = std::min(dy + h, int(clip.bottom));
+  if (right <= left || bottom <= top) return;
+  blit(left, top, sx + left - dx, sy + top - dy, right - left, bottom - top);
 }
 
 // elapsed * num / den without overflow for any stall.
@@ -457,19 +486,36 @@ void CTitleScreen::HandleInput(HWND hwnd) {
     stepStart = ScreenNow();
   }
 
-  BltRect(Back(), 0, 0, Slot(kBack), 0, 0, 800, 600);
-  DrawDecoration();
-  DrawArt();
-  BltRectAlpha(Back(), 664, 410, Slot(kOrnament), 0, 0, 50, 164);
+  auto decorBox = [&](uint8_t i) {
+    const int32_t* r = decorRect[i % kDecorations];
+    return RECT{r[0], r[1], r[0] + r[2], r[1] + r[3]};
+  };
+  const uint32_t frame = plat::FrameNumber();
+  SMenuKeep& keep = g_menuKeep;
+  const bool decorOnly = keep.frame != 0 && keep.frame + 1 == frame && keep.screen == this &&
+                         keep.hover == hoverEntry && !(g_scrEngine && g_scrEngine->quakeActive);
+  const bool same = decorOnly && keep.decor == decorIndex && keep.level == decorLevel;
+  const RECT clip = same ? RECT{} : decorOnly ? Unite(decorBox(keep.decor), decorBox(decorIndex)) : RECT{0, 0, 800, 600};
+  auto alpha = [&](CDib* src) {
+    return [src](int x, int y, int sx, int sy, int w, int h) { BltRectAlpha(Back(), x, y, src, sx, sy, w, h); };
+  };
+  Clipped(clip, 0, 0, 0, 0, 800, 600,
+          [](int x, int y, int sx, int sy, int w, int h) { BltRect(Back(), x, y, Slot(kBack), sx, sy, w, h); });
+  if (!same) DrawDecoration();
+  Clipped(clip, 463, 7, 289, 0, 289, 600, alpha(Slot(kArt)));
+  Clipped(clip, 460, 0, 0, 0, 289, 600, alpha(Slot(kArt)));
+  Clipped(clip, 664, 410, 0, 0, 50, 164, alpha(Slot(kOrnament)));
   if (hoverEntry) {
-    BltRectAlpha(Back(), entryRect[hoverEntry - 1].left, entryRect[hoverEntry - 1].top, Slot(kLitLabels), 0,
-                 kLabelHeight * (hoverEntry - 1), kLitLabelWidth, kLabelHeight);
+    Clipped(clip, entryRect[hoverEntry - 1].left, entryRect[hoverEntry - 1].top, 0, kLabelHeight * (hoverEntry - 1),
+            kLitLabelWidth, kLabelHeight, alpha(Slot(kLitLabels)));
   }
   for (int i = 0; i < kEntries; ++i) {
     if (i + 1 == hoverEntry) continue;
-    BltRectAlpha(Back(), entryRect[i].left, entryRect[i].top, Slot(kPlainLabels), 0, kLabelHeight * i,
-                 kPlainLabelWidth, kLabelHeight);
+    Clipped(clip, entryRect[i].left, entryRect[i].top, 0, kLabelHeight * i, kPlainLabelWidth, kLabelHeight,
+            alpha(Slot(kPlainLabels)));
   }
+  keep = SMenuKeep{frame, this, hoverEntry, decorIndex, decorLevel};
+  if (decorOnly) plat::LimitPaint(hwnd, clip);
 
   if (hoverEntry && g_mouseState && g_mouseState->leftButton) {
     PlayClickSound("se\\sys_010.ogg");

@@ -82,6 +82,26 @@ void CSysInfo::DetectCpu() {
   }
 }
 
+namespace {
+std::thread& DetectThread() {
+  static std::thread t;
+  return t;
+}
+}  // namespace
+
+void CSysInfo::StartDetectCpu() {
+  WaitDetectCpu();
+  if (plat::VirtualClockInUse()) {
+    DetectCpu();
+    return;
+  }
+  DetectThread() = std::thread(&CSysInfo::DetectCpu);
+}
+
+void CSysInfo::WaitDetectCpu() {
+  if (DetectThread().joinable()) DetectThread().join();
+}
+
 std::string CSysInfo::Report() {
   char buf[1024];
   std::snprintf(buf, sizeof buf,

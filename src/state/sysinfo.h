@@ -26,6 +26,12 @@ class CSysInfo {
   CSysInfo() = default;
   // CPUID and, with a time-stamp counter, the clock measured over 500 ms.
   static void DetectCpu();
+  // DetectCpu beside the caller, so the start-up need not wait for the
+  // measurement; WaitDetectCpu returns once the results are in. On the
+  // virtual clock it runs at once: only sleeps move that clock, and another
+  // thread's would move it under the caller.
+  static void StartDetectCpu();
+  static void WaitDetectCpu();
 
   static bool HasCpuId() { return hasCpuId; }
   static const char* Vendor() { return vendor; }

@@ -152,4 +152,35 @@ TEST(SdlInput, MouseWheelAndWindowEvents) {
   EXPECT_EQ(out[0].message, UINT(WM_KEYDOWN));  // Alt is no longer held
 }
 
+TEST(Viewport, ScalesThePictureIntoTheWindowAndTheMouseBack) {
+  struct Case {
+    int w, h;
+    plat::Viewport want;
+    int windowX, windowY;  // a window point and the client point under it
+    int clientX, clientY;
+  } cases[] = {
+      {800, 600, {0, 0, 800, 600, 1.0f}, 799, 599, 799, 599},
+      {1024, 768, {0, 0, 1024, 768, 1.28f}, 512, 384, 400, 300},
+      {1920, 1080, {240, 0, 1440, 1080, 1.8f}, 240 + 900, 540, 500, 300},  // bars left and right
+      {1280, 1024, {0, 32, 1280, 960, 1.6f}, 640, 32 + 480, 400, 300},      // bars above and below
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    const plat::Viewport v = plat::ViewportFor(c.w, c.h);
+    EXPECT_EQ(v.x, c.want.x);
+    EXPECT_EQ(v.y, c.want.y);
+    EXPECT_EQ(v.w, c.want.w);
+    EXPECT_EQ(v.h, c.want.h);
+    EXPECT_FLOAT_EQ(v.scale, c.want.scale);
+    Sint32 x = c.windowX, y = c.windowY;
+    v.ToClient(x, y);
+    EXPECT_EQ(x, c.clientX);
+    EXPECT_EQ(y, c.clientY);
+    int wx = 0, wy = 0;
+    v.ToWindow(c.clientX, c.clientY, wx, wy);
+    EXPECT_EQ(wx, c.windowX);
+    EXPECT_EQ(wy, c.windowY);
+  }
+}
+
 }  // namespace

@@ -2,14 +2,20 @@
 // run in the real program on the headless harness.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/screens.h"
 #include "assets/config.h"
 #include "gfx/dib.h"
 #include "harness/demo_run.h"
+#include "harness/harness.h"
+#include "platform/clock.h"
+#include "platform/headless.h"
+#include "platform/window.h"
 #include "scenario/scr_engine.h"
 #include "screens/screen_protocol.h"
 #include "sound/sound_channel.h"
@@ -277,6 +283,72 @@ TEST(TitleScreen, DecorationsNeverRepeatTwiceInARow) {
     EXPECT_LT(g_titleScreen->decorIndex, 8);
     last = g_titleScreen->decorIndex;
   }
+}
+
+// Pixels whose colour differs between the window image and the back buffer.
+int WindowDiffersFromBack(const harness::GameRun& run) {
+  int n = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) n += run.WindowPixel(x, y) != run.BackPixel(x, y);
+  return n;
+}
+
+// Pixels in which the menu frame the program composed at composedAt differs
+// from a whole compose: the menu run again within the same frame composes
+// all of it, its decoration clock moved back by the frame's sleep so that
+// the decoration stands where it stood.
+int DifferenceFromAWholeCompose(const harness::GameRun& run, uint32_t composedAt) {
+  std::vector<uint32_t> composed(800 * 600);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) composed[size_t(y) * 800 + size_t(x)] = run.BackPixel(x, y);
+  CTitleScreen& t = *g_titleScreen;
+  const int32_t start = t.stepStart;
+  t.stepStart = int32_t(uint32_t(start) + (plat::TimeMs() - composedAt));
+  t.RunFrame(plat::MainWindow());
+  if (t.stepStart == int32_t(uint32_t(start) + (plat::TimeMs() - composedAt))) t.stepStart = start;
+  int n = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) n += run.BackPixel(x, y) != composed[size_t(y) * 800 + size_t(x)];
+  return n;
+}
+
+TEST(TitleScreen, TheMenuPaintsOnlyItsDecorationAndShowsAWholeCompose) {
+  harness::GameRun run(TitleFixture());
+  ToTitleInput(run);
+  auto decorBox = [](uint8_t i) {
+    const int32_t* r = g_titleScreen->decorRect[i];
+    return RECT{r[0], r[1], r[0] + r[2], r[1] + r[3]};
+  };
+  // Through one change of decoration, the pointer onto an entry and off it
+  // again on the way.
+  const uint8_t first = g_titleScreen->decorIndex;
+  int presents = 0, frames = 0;
+  for (; frames < 2000 && g_titleScreen->decorIndex == first; ++frames) {
+    SCOPED_TRACE(testing::Message() << "frame " << frames);
+    if (frames == 30) run.MoveTo(116, 304);
+    if (frames == 60) run.MoveTo(10, 10);
+    const uint8_t decor = g_titleScreen->decorIndex;
+    const uint8_t hover = g_titleScreen->hoverEntry;
+    const int before = plat::headless::PresentCount();
+    const uint32_t at = plat::TimeMs();
+    ASSERT_TRUE(run.RunFrames(1));
+    ASSERT_EQ(g_titleScreen->state, 2);
+    if (plat::headless::PresentCount() > before && hover == g_titleScreen->hoverEntry) {
+      ++presents;
+      const RECT r = plat::headless::LastPresentRect();
+      const RECT a = decorBox(decor), b = decorBox(g_titleScreen->decorIndex);
+      EXPECT_GE(r.left, std::min(a.left, b.left));
+      EXPECT_GE(r.top, std::min(a.top, b.top));
+      EXPECT_LE(r.right, std::max(a.right, b.right));
+      EXPECT_LE(r.bottom, std::max(a.bottom, b.bottom));
+    }
+    if (frames % 20 == 0 || hover != g_titleScreen->hoverEntry || decor != g_titleScreen->decorIndex) {
+      EXPECT_EQ(DifferenceFromAWholeCompose(run, at), 0);
+      EXPECT_EQ(WindowDiffersFromBack(run), 0);
+    }
+  }
+  EXPECT_NE(g_titleScreen->decorIndex, first) << "a new decoration within a cycle";
+  EXPECT_GT(presents, 100) << "the decoration fades in and out";
 }
 
 // Entry -> the mode it leads to and the engine flags it leaves.
