@@ -85,9 +85,12 @@ bool CSoundChannel::LoadFrom(int pathKind, const char* name) {
 
 // ----------------------------------------------------------- CFadingChannel
 
+CFadingChannel::CFadingChannel(const ClassValues& values) : values_(values) {}
+
 CFadingChannel::~CFadingChannel() {
   // Callers stop the fade before deleting; doing it here as well keeps a
-  // forgotten one from ticking on a deleted channel.
+  // forgotten one from ticking on a deleted channel. A tick still running
+  // meanwhile touches no virtual function (see TickLocked).
   StopFade();
 }
 
@@ -95,7 +98,7 @@ int CFadingChannel::FadeIn(uint32_t ms) { return StartFade(ms, true); }
 int CFadingChannel::FadeOut(uint32_t ms) { return StartFade(ms, false); }
 
 int CFadingChannel::StartFade(uint32_t ms, bool in) {
-  if (!ClassEnabled()) return -1;
+  if (values_.enabled == 0) return -1;
   StopFade();
   std::lock_guard<std::mutex> lock(fadeMu_);
   fadeDuration_ = ms;
@@ -147,6 +150,8 @@ void CFadingChannel::OnFadeTick() {
   if (finished != 0) plat::StopPeriodicTimer(finished);
 }
 
+// Runs on the timer thread, possibly while the most derived destructor has
+// already run: no virtual calls in here.
 plat::TimerId CFadingChannel::TickLocked() {
   const uint64_t elapsed = uint32_t(plat::TimeMs() - fadeStart_);
   const uint64_t duration = fadeDuration_;
@@ -154,22 +159,22 @@ plat::TimerId CFadingChannel::TickLocked() {
   // otherwise never be exceeded), and at once when it has no duration.
   const bool over = duration == 0 || elapsed > duration;
   if (fadingIn_) {
-    const uint64_t target = uint64_t(std::max(0, FadeTarget().load()));
+    const uint64_t target = uint64_t(std::max(0, values_.fadeTarget.load()));
     uint64_t level = duration == 0 ? target : elapsed * target / duration;
     if (level > target || over) {
-      ClassVolume() = int(target);
+      values_.volume = int(target);
       fadingIn_ = false;
       level = target;
     }
-    ApplyVolume(int(level));
+    CSoundChannel::ApplyVolume(int(level));
   } else if (fadingOut_) {
-    const uint64_t volume = uint64_t(std::max(0, ClassVolume().load()));
+    const uint64_t volume = uint64_t(std::max(0, values_.volume.load()));
     uint64_t step = duration == 0 ? volume : elapsed * volume / duration;
     if (step > volume || over) {
       fadingOut_ = false;
       step = volume;
     }
-    ApplyVolume(int(volume - step));
+    CSoundChannel::ApplyVolume(int(volume - step));
   } else if (fadeTimer_ != 0) {
     // Neither fade runs: the timer is done. The caller stops it once the
     // lock is released.
@@ -182,6 +187,8 @@ plat::TimerId CFadingChannel::TickLocked() {
 }
 
 // -------------------------------------------------------------- CBgmChannel
+
+CBgmChannel::CBgmChannel() : CFadingChannel({g_bgmVolume, g_bgmFadeTarget, g_bgmEnabled}) {}
 
 CBgmChannel::~CBgmChannel() = default;
 
@@ -200,11 +207,10 @@ void CBgmChannel::SetVolume(int percent) {
 
 void CBgmChannel::SetDefaultVolume(int percent) { g_bgmVolume = percent; }
 
-std::atomic<int>& CBgmChannel::ClassVolume() { return g_bgmVolume; }
-std::atomic<int>& CBgmChannel::FadeTarget() { return g_bgmFadeTarget; }
-bool CBgmChannel::ClassEnabled() { return g_bgmEnabled != 0; }
 
 // --------------------------------------------------------------- CSeChannel
+
+CSeChannel::CSeChannel() : CFadingChannel({g_seVolume, g_seFadeTarget, g_seEnabled}) {}
 
 CSeChannel::~CSeChannel() = default;
 
@@ -225,9 +231,6 @@ void CSeChannel::SetDefaultVolume(int percent) { g_seVolume = percent; }
 
 bool CSeChannel::IsStopped() { return StreamStopped(); }
 
-std::atomic<int>& CSeChannel::ClassVolume() { return g_seVolume; }
-std::atomic<int>& CSeChannel::FadeTarget() { return g_seFadeTarget; }
-bool CSeChannel::ClassEnabled() { return g_seEnabled != 0; }
 
 // ------------------------------------------------------------ CVoiceChannel
 

@@ -239,6 +239,33 @@ TEST_F(ChannelTest, DeletingAChannelStopsItsFade) {
   plat::AdvanceVirtualTime(2000);
 }
 
+// The same on the real clock, where a tick can be running on the timer
+// thread while the channel is torn down: a 100 ms fade (a 1 ms period) and a
+// delete without stopping it 0.2 to 1.7 ms later. Run under ThreadSanitizer.
+TEST_F(ChannelTest, DeletingDuringARunningTickIsSafe) {
+  DeleteAll();
+  g_soundDevice.Release();
+  plat::UseVirtualClock(false);
+  ASSERT_TRUE(InitDirectSound(FakeWindow()));
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    CFadingChannel* c;
+    if (round % 2) {
+      auto* se = new CSeChannel;
+      se->Load("click.ogg");
+      c = se;
+    } else {
+      auto* bgm = new CBgmChannel;
+      bgm->Load(FakeWindow(), "tone.ogg");
+      c = bgm;
+    }
+    if (round % 3) c->FadeIn(100);
+    else c->FadeOut(100);
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + rng() % 1500));
+    delete c;
+  }
+}
+
 TEST_F(ChannelTest, NoBufferForAnOpenedFileIsReportedWithItsPath) {
   Put("se/surround.ogg", soundtest::EncodeOrDie(oggenc::Tone(440, 4410, 44100, 3)));
   CSeChannel se;
