@@ -64,6 +64,13 @@ class ChannelTest : public soundtest::GameDirTest {
       c = nullptr;
     }
   }
+  // A fresh device whose mixing and fade ticks run on the timer thread.
+  static void ReopenOnTheRealClock() {
+    DeleteAll();
+    g_soundDevice.Release();
+    plat::UseVirtualClock(false);
+    ASSERT_TRUE(InitDirectSound(FakeWindow()));
+  }
   static long StreamVolume(CSoundChannel* c) {
     long v = 1;
     EXPECT_TRUE(c->Stream()->GetVolume(&v));
@@ -243,10 +250,7 @@ TEST_F(ChannelTest, DeletingAChannelStopsItsFade) {
 // thread while the channel is torn down: a 100 ms fade (a 1 ms period) and a
 // delete without stopping it 0.2 to 1.7 ms later. Run under ThreadSanitizer.
 TEST_F(ChannelTest, DeletingDuringARunningTickIsSafe) {
-  DeleteAll();
-  g_soundDevice.Release();
-  plat::UseVirtualClock(false);
-  ASSERT_TRUE(InitDirectSound(FakeWindow()));
+  ASSERT_NO_FATAL_FAILURE(ReopenOnTheRealClock());
   std::mt19937 rng(11);
   for (int round = 0; round < 300; ++round) {
     CFadingChannel* c;
@@ -374,10 +378,7 @@ TEST_F(ChannelTest, AShortMixSoundsAsItShould) {
 // Fades, starts and deletes from the main thread while the clock's thread
 // mixes and ticks fades and the feeders refill: run under ThreadSanitizer.
 TEST_F(ChannelTest, ManyChannelsComeAndGoDuringFades) {
-  DeleteAll();
-  g_soundDevice.Release();
-  plat::UseVirtualClock(false);
-  ASSERT_TRUE(InitDirectSound(FakeWindow()));
+  ASSERT_NO_FATAL_FAILURE(ReopenOnTheRealClock());
   std::mt19937 rng(7);
   for (int round = 0; round < 40; ++round) {
     const int slot = int(rng() % kSeChannels);
