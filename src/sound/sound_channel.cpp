@@ -85,8 +85,6 @@ bool CSoundChannel::LoadFrom(int pathKind, const char* name) {
 
 // ----------------------------------------------------------- CFadingChannel
 
-CFadingChannel::CFadingChannel(const ClassValues& values) : values_(values) {}
-
 CFadingChannel::~CFadingChannel() {
   // Callers stop the fade before deleting; doing it here as well keeps a
   // forgotten one from ticking on a deleted channel. A tick still running
@@ -98,17 +96,22 @@ int CFadingChannel::FadeIn(uint32_t ms) { return StartFade(ms, true); }
 int CFadingChannel::FadeOut(uint32_t ms) { return StartFade(ms, false); }
 
 int CFadingChannel::StartFade(uint32_t ms, bool in) {
-  if (values_.enabled == 0) return -1;
+  if (!ClassEnabled()) return -1;
   StopFade();
   std::lock_guard<std::mutex> lock(fadeMu_);
   fadeDuration_ = ms;
   fadingIn_ = in;
   fadingOut_ = !in;
   fadeStart_ = plat::TimeMs();
-  TickLocked();  // no timer runs yet, so this cannot finish one
+  // The class's values are looked up here, on the main thread, for the
+  // ticks to come.
+  std::atomic<int>& volume = ClassVolume();
+  std::atomic<int>& target = FadeTarget();
+  TickLocked(volume, target);  // no timer runs yet, so this cannot finish one
   const uint64_t generation = ++fadeGeneration_;
   const uint32_t period = ms / 100 > 0 ? ms / 100 : 1;
-  fadeTimer_ = plat::StartPeriodicTimer(period, [this, generation] { FadeTimerProc(generation); });
+  fadeTimer_ = plat::StartPeriodicTimer(
+      period, [this, generation, &volume, &target] { FadeTimerProc(generation, volume, target); });
   return fadeTimer_ != 0 ? 0 : 1;
 }
 
@@ -130,45 +133,45 @@ bool CFadingChannel::FadeRunning() {
   return fadeTimer_ != 0;
 }
 
-void CFadingChannel::FadeTimerProc(uint64_t generation) {
+void CFadingChannel::FadeTimerProc(uint64_t generation, std::atomic<int>& volume, std::atomic<int>& target) {
   plat::TimerId finished;
   {
     std::lock_guard<std::mutex> lock(fadeMu_);
     if (generation != fadeGeneration_) return;  // a replaced or stopped timer
-    finished = TickLocked();
+    finished = TickLocked(volume, target);
   }
   // Stopping its own timer from the timer thread does not wait.
   if (finished != 0) plat::StopPeriodicTimer(finished);
 }
 
 void CFadingChannel::OnFadeTick() {
+  std::atomic<int>& volume = ClassVolume();
+  std::atomic<int>& target = FadeTarget();
   plat::TimerId finished;
   {
     std::lock_guard<std::mutex> lock(fadeMu_);
-    finished = TickLocked();
+    finished = TickLocked(volume, target);
   }
   if (finished != 0) plat::StopPeriodicTimer(finished);
 }
 
-// Runs on the timer thread, possibly while the most derived destructor has
-// already run: no virtual calls in here.
-plat::TimerId CFadingChannel::TickLocked() {
+plat::TimerId CFadingChannel::TickLocked(std::atomic<int>& classVolume, std::atomic<int>& fadeTarget) {
   const uint64_t elapsed = uint32_t(plat::TimeMs() - fadeStart_);
   const uint64_t duration = fadeDuration_;
   // A fade also ends once its time is over (a target or volume of 0 would
   // otherwise never be exceeded), and at once when it has no duration.
   const bool over = duration == 0 || elapsed > duration;
   if (fadingIn_) {
-    const uint64_t target = uint64_t(std::max(0, values_.fadeTarget.load()));
+    const uint64_t target = uint64_t(std::max(0, fadeTarget.load()));
     uint64_t level = duration == 0 ? target : elapsed * target / duration;
     if (level > target || over) {
-      values_.volume = int(target);
+      classVolume = int(target);
       fadingIn_ = false;
       level = target;
     }
     CSoundChannel::ApplyVolume(int(level));
   } else if (fadingOut_) {
-    const uint64_t volume = uint64_t(std::max(0, values_.volume.load()));
+    const uint64_t volume = uint64_t(std::max(0, classVolume.load()));
     uint64_t step = duration == 0 ? volume : elapsed * volume / duration;
     if (step > volume || over) {
       fadingOut_ = false;
@@ -188,8 +191,6 @@ plat::TimerId CFadingChannel::TickLocked() {
 
 // -------------------------------------------------------------- CBgmChannel
 
-CBgmChannel::CBgmChannel() : CFadingChannel({g_bgmVolume, g_bgmFadeTarget, g_bgmEnabled}) {}
-
 CBgmChannel::~CBgmChannel() = default;
 
 bool CBgmChannel::Load(HWND, const char* name) { return LoadFrom(PATH_BGM, name); }
@@ -207,10 +208,11 @@ void CBgmChannel::SetVolume(int percent) {
 
 void CBgmChannel::SetDefaultVolume(int percent) { g_bgmVolume = percent; }
 
+std::atomic<int>& CBgmChannel::ClassVolume() { return g_bgmVolume; }
+std::atomic<int>& CBgmChannel::FadeTarget() { return g_bgmFadeTarget; }
+bool CBgmChannel::ClassEnabled() { return g_bgmEnabled != 0; }
 
 // --------------------------------------------------------------- CSeChannel
-
-CSeChannel::CSeChannel() : CFadingChannel({g_seVolume, g_seFadeTarget, g_seEnabled}) {}
 
 CSeChannel::~CSeChannel() = default;
 
@@ -231,6 +233,9 @@ void CSeChannel::SetDefaultVolume(int percent) { g_seVolume = percent; }
 
 bool CSeChannel::IsStopped() { return StreamStopped(); }
 
+std::atomic<int>& CSeChannel::ClassVolume() { return g_seVolume; }
+std::atomic<int>& CSeChannel::FadeTarget() { return g_seFadeTarget; }
+bool CSeChannel::ClassEnabled() { return g_seEnabled != 0; }
 
 // ------------------------------------------------------------ CVoiceChannel
 

@@ -48,13 +48,6 @@ class CSoundChannel {
 // Music and effects fade on a periodic timer.
 class CFadingChannel : public CSoundChannel {
  public:
-  // The class-wide values the fade reads and writes.
-  struct ClassValues {
-    std::atomic<int>& volume;
-    std::atomic<int>& fadeTarget;
-    std::atomic<int>& enabled;
-  };
-  explicit CFadingChannel(const ClassValues& values);
   ~CFadingChannel() override;
   // -1 when the class is off; 0 when the timer runs, 1 when none could be
   // made (the fade then stays at its first step).
@@ -65,14 +58,21 @@ class CFadingChannel : public CSoundChannel {
   virtual void OnFadeTick();
   bool FadeRunning();
 
+ protected:
+  // The class-wide values of the subclass.
+  virtual std::atomic<int>& ClassVolume() = 0;
+  virtual std::atomic<int>& FadeTarget() = 0;
+  virtual bool ClassEnabled() = 0;
+
  private:
   int StartFade(uint32_t ms, bool in);
-  plat::TimerId TickLocked();  // a finished timer to stop, or 0
-  void FadeTimerProc(uint64_t generation);
+  // One fade step with the class's volume and target, which the caller has
+  // looked up: the step also runs on the timer thread, possibly while a
+  // destructor is rewriting the vtable pointer, so it makes no virtual call.
+  // Answers a finished timer to stop, or 0.
+  plat::TimerId TickLocked(std::atomic<int>& volume, std::atomic<int>& target);
+  void FadeTimerProc(uint64_t generation, std::atomic<int>& volume, std::atomic<int>& target);
 
-  // Held by reference, not reached through virtual calls: a tick on the
-  // timer thread may run while a destructor is rewriting the vtable pointer.
-  const ClassValues values_;
   std::mutex fadeMu_;  // the fade fields, between the main and timer threads
   plat::TimerId fadeTimer_ = 0;
   uint64_t fadeGeneration_ = 0;  // names the timer whose ticks count
@@ -84,18 +84,20 @@ class CFadingChannel : public CSoundChannel {
 
 class CBgmChannel : public CFadingChannel {
  public:
-  CBgmChannel();
   ~CBgmChannel() override;
   bool Load(HWND window, const char* name);
   bool Play(bool loop);
   void SetVolume(int percent);
   static void SetDefaultVolume(int percent);
 
+ protected:
+  std::atomic<int>& ClassVolume() override;
+  std::atomic<int>& FadeTarget() override;
+  bool ClassEnabled() override;
 };
 
 class CSeChannel : public CFadingChannel {
  public:
-  CSeChannel();
   ~CSeChannel() override;
   bool Load(const char* name);
   bool Play(bool loop);
@@ -103,6 +105,10 @@ class CSeChannel : public CFadingChannel {
   static void SetDefaultVolume(int percent);
   bool IsStopped();
 
+ protected:
+  std::atomic<int>& ClassVolume() override;
+  std::atomic<int>& FadeTarget() override;
+  bool ClassEnabled() override;
 };
 
 class CVoiceChannel : public CSoundChannel {
