@@ -128,11 +128,13 @@ class AudioMixer {
   friend class AudioBuffer;
   void RenderLocked(AudioBuffer* b, int frames);
   const int16_t* TakeRunLocked(AudioBuffer* b, int frames, int* got);
+  // `frames` frames from the cursor on, wrapping around the ring when needed.
+  const int16_t* TakeInputLocked(AudioBuffer* b, int frames);
 
   std::mutex mu_;
   std::vector<AudioBuffer*> buffers_;
   std::vector<float> acc_;
-  std::vector<int16_t> tmp_;
+  std::vector<float> tmp_;  // one buffer's resampled frames
   std::vector<int16_t> in_;
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/audio.h"
+#include "platform/audio_kernels.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -91,21 +92,48 @@ float GainFromHundredthsDb(long hundredthsDb) {
 
 // ---------------------------------------------------------------- resampler
 
-// Converts the buffer's rate to the output rate.
+// Converts the buffer's rate to the output rate, into float frames on the
+// 16-bit scale.
+//
+// A buffer at exactly half the output rate (22,050 Hz, most voices) is
+// doubled by its own two-phase filter: every other output frame is the
+// input frame itself, the frames between come from a 16-tap windowed sinc
+// at half a sample. The taps are those libswresample builds for this ratio
+// with the settings below (Kaiser window, beta 9, normalised on the
+// whole-sample phase), and the start is mirrored as it does, so the result
+// matches its output to within float rounding at a fraction of the cost.
+// Other rates go through libswresample.
 struct AudioBuffer::Resampler {
   static constexpr int kFilterSize = 16;
   static constexpr int kLinearInterp = 0;
   static constexpr int kLookahead = 16;  // input frames beyond the filter's need
+  static constexpr int kHalfTaps = mixk::kHalfTaps;
+  static_assert(kHalfTaps * 2 == kFilterSize);
   SwrContext* swr = nullptr;
+  bool doubling = false;
+  int channels = 1;
   uint64_t inTotal = 0;   // frames fed since the last reset
   uint64_t outTotal = 0;  // frames asked for since the last reset
+  // Doubling: the half-sample taps (symmetric, so only the first half) and
+  // the input frames still needed, interleaved, the first of them being
+  // input frame histStart (negative for the mirrored start).
+  float taps[kHalfTaps] = {};
+  std::vector<float> hist;
+  int64_t histStart = 0;
+  bool primed = false;
 
   ~Resampler() { swr_free(&swr); }
 
   bool Init(const AudioFormat& f) {
+    channels = f.channels;
+    if (uint64_t(f.rate) * 2 == uint64_t(kAudioOutRate)) {
+      doubling = true;
+      MakeTaps();
+      return true;
+    }
     AVChannelLayout layout;
     av_channel_layout_default(&layout, f.channels);
-    int rc = swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_S16, kAudioOutRate, &layout,
+    int rc = swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_FLT, kAudioOutRate, &layout,
                                  AV_SAMPLE_FMT_S16, int(f.rate), 0, nullptr);
     av_channel_layout_uninit(&layout);
     if (rc < 0 || !swr) return false;
@@ -119,11 +147,78 @@ struct AudioBuffer::Resampler {
 
   // Forgets what it holds of the old position.
   void Reset() {
-    swr_close(swr);
-    swr_init(swr);
+    if (swr) {
+      swr_close(swr);
+      swr_init(swr);
+    }
+    hist.clear();
+    primed = false;
     inTotal = outTotal = 0;
   }
+
+  static double BesselI0(double x) {
+    double v = 1, t = 1, last = 0;
+    x = x * x / 4;
+    for (int i = 1; v != last && i < 100; ++i) {
+      last = v;
+      t *= x / (double(i) * i);
+      v += t;
+    }
+    return v;
+  }
+
+  // sinc(d) * kaiser(d) for the tap at distance d = i - 7.5 from the output
+  // time, over the window's value at the centre.
+  void MakeTaps() {
+    constexpr double kBeta = 9;
+    const double norm = BesselI0(kBeta);
+    for (int i = 0; i < kHalfTaps; ++i) {
+      const double d = i - (kFilterSize - 1) / 2.0;
+      const double w = 2 * d / kFilterSize;
+      const double sinc = ((i % 2) ? -1.0 : 1.0) / (M_PI * d);
+      taps[i] = float(sinc * BesselI0(kBeta * std::sqrt(std::max(0.0, 1 - w * w))) / norm);
+    }
+  }
+
+  // Appends `frames` input frames to the history; the first call after a
+  // reset puts the mirror of the opening frames before them.
+  void Append(const int16_t* in, int frames) {
+    const size_t ch = size_t(channels);
+    if (!primed && frames > 0) {
+      primed = true;
+      histStart = -kHalfTaps;
+      for (int k = kHalfTaps; k >= 1; --k) {
+        const int from = std::min(k, frames - 1);
+        for (size_t c = 0; c < ch; ++c) hist.push_back(float(in[size_t(from) * ch + c]));
+      }
+    }
+    const size_t at = hist.size();
+    hist.resize(at + size_t(frames) * ch);
+    mixk::ConvertS16(hist.data() + at, in, size_t(frames) * ch);
+  }
+
+  // Output frames [outTotal, outTotal + frames) into out, which has room for
+  // frames + 2; returns where in out the first of them is (0 or 1). Output
+  // frame 2n is input frame n, frame 2n + 1 lies half-way to the next.
+  int Double(int frames, float* out);
 };
+
+int AudioBuffer::Resampler::Double(int frames, float* out) {
+  const int ch = channels;
+  const int64_t first = int64_t(outTotal) / 2;
+  const int64_t last = (int64_t(outTotal) + frames - 1) / 2;
+  // Input frame n is hist[(n - histStart) * ch]; pair n needs n - 7 .. n + 8.
+  const float* x = hist.data() + (first - histStart) * ch;
+  mixk::DoublePairs(out, x, int(last - first + 1), ch, taps);
+  // Keep what the next pair's filter reaches back to.
+  const int64_t keepFrom = (int64_t(outTotal) + frames) / 2 - (kHalfTaps - 1);
+  if (keepFrom > histStart) {
+    const size_t drop = std::min(hist.size(), size_t(keepFrom - histStart) * size_t(ch));
+    hist.erase(hist.begin(), hist.begin() + long(drop));
+    histStart = keepFrom;
+  }
+  return int(int64_t(outTotal) - first * 2);
+}
 
 // -------------------------------------------------------------- AudioBuffer
 
@@ -246,23 +341,20 @@ const int16_t* AudioMixer::TakeRunLocked(AudioBuffer* b, int frames, int* got) {
   return reinterpret_cast<const int16_t*>(b->data_.data() + from);
 }
 
-namespace {
-
-void Accumulate(float* acc, const int16_t* src, int frames, int channels, float gain) {
-  if (gain == 0) return;
-  if (channels == 2) {
-    for (int i = 0; i < frames * 2; ++i) acc[i] += float(src[i]) * gain;
-  } else {
-    // A mono buffer plays centred: the same sample on both sides.
-    for (int i = 0; i < frames; ++i) {
-      const float v = float(src[i]) * gain;
-      acc[2 * i] += v;
-      acc[2 * i + 1] += v;
-    }
+const int16_t* AudioMixer::TakeInputLocked(AudioBuffer* b, int frames) {
+  int got = 0;
+  const int16_t* in = TakeRunLocked(b, frames, &got);
+  if (got == frames) return in;
+  // The request wraps around the ring: gather it.
+  const size_t ch = b->format_.channels;
+  in_.resize(size_t(frames) * ch);
+  std::memcpy(in_.data(), in, size_t(got) * ch * sizeof(int16_t));
+  for (int n = got; n < frames; n += got) {
+    const int16_t* more = TakeRunLocked(b, frames - n, &got);
+    std::memcpy(in_.data() + size_t(n) * ch, more, size_t(got) * ch * sizeof(int16_t));
   }
+  return in_.data();
 }
-
-}  // namespace
 
 void AudioMixer::RenderLocked(AudioBuffer* b, int frames) {
   const int ch = b->format_.channels;
@@ -272,55 +364,49 @@ void AudioMixer::RenderLocked(AudioBuffer* b, int frames) {
     for (int done = 0; done < frames;) {
       int got = 0;
       const int16_t* src = TakeRunLocked(b, frames - done, &got);
-      Accumulate(acc_.data() + 2 * done, src, got, ch, gain);
+      mixk::Accumulate(acc_.data() + 2 * done, src, got, ch, gain);
       done += got;
     }
     return;
   }
 
+  AudioBuffer::Resampler& r = *b->resampler_;
+  const uint32_t rate = b->format_.rate;
+  // Feed input in step with the output, a few frames ahead for the filter,
+  // so one conversion covers the mix and nothing piles up.
+  const uint64_t target = ((r.outTotal + uint64_t(frames)) * rate + kAudioOutRate - 1) / kAudioOutRate +
+                          AudioBuffer::Resampler::kLookahead;
+  int inFrames = target > r.inTotal ? int(target - r.inTotal) : 0;
+  tmp_.resize(size_t(frames + 2) * ch);
+
+  if (r.doubling) {
+    r.inTotal += uint64_t(inFrames);
+    if (inFrames > 0) r.Append(TakeInputLocked(b, inFrames), inFrames);
+    const int from = r.Double(frames, tmp_.data());
+    r.outTotal += uint64_t(frames);
+    mixk::Accumulate(acc_.data(), tmp_.data() + size_t(from) * ch, frames, ch, gain);
+    return;
+  }
+
   // Converted frames go straight into tmp_; what a conversion makes beyond
   // the request stays inside the resampler for the next mix.
-  AudioBuffer::Resampler& r = *b->resampler_;
-  tmp_.resize(size_t(frames) * ch);
   int have = 0;
   for (int pass = 0; have < frames && pass < 64; ++pass) {
     const int need = frames - have;
-    int inFrames;
-    if (pass == 0) {
-      // Feed input in step with the output, a few frames ahead for the
-      // filter, so one conversion covers the mix and nothing piles up.
-      const uint64_t target =
-          ((r.outTotal + uint64_t(frames)) * b->format_.rate + kAudioOutRate - 1) / kAudioOutRate +
-          AudioBuffer::Resampler::kLookahead;
-      inFrames = target > r.inTotal ? int(target - r.inTotal) : 0;
-    } else {
-      inFrames = int(int64_t(need) * b->format_.rate / kAudioOutRate) + 1;
-    }
+    if (pass > 0) inFrames = int(int64_t(need) * rate / kAudioOutRate) + 1;
     r.inTotal += uint64_t(inFrames);
-    const int16_t* in = nullptr;
-    int got = 0;
-    if (inFrames > 0) in = TakeRunLocked(b, inFrames, &got);
-    if (got < inFrames) {
-      // The request wraps around the ring: gather it.
-      in_.resize(size_t(inFrames) * ch);
-      std::memcpy(in_.data(), in, size_t(got) * ch * sizeof(int16_t));
-      for (int n = got; n < inFrames; n += got) {
-        const int16_t* more = TakeRunLocked(b, inFrames - n, &got);
-        std::memcpy(in_.data() + size_t(n) * ch, more, size_t(got) * ch * sizeof(int16_t));
-      }
-      in = in_.data();
-    }
+    const int16_t* in = inFrames > 0 ? TakeInputLocked(b, inFrames) : nullptr;
     // A null input would flush the resampler, so always pass a buffer.
-    const uint8_t* inp = reinterpret_cast<const uint8_t*>(in ? in : tmp_.data());
+    const uint8_t* inp = in ? reinterpret_cast<const uint8_t*>(in) : reinterpret_cast<const uint8_t*>(tmp_.data());
     uint8_t* outp = reinterpret_cast<uint8_t*>(tmp_.data() + size_t(have) * ch);
     const int made = swr_convert(r.swr, &outp, need, &inp, inFrames);
     if (made < 0) break;
     have += made;
   }
   r.outTotal += uint64_t(frames);
-  if (have < frames)
-    std::memset(tmp_.data() + size_t(have) * ch, 0, size_t(frames - have) * ch * sizeof(int16_t));
-  Accumulate(acc_.data(), tmp_.data(), frames, ch, gain);
+  if (have < frames) std::fill(tmp_.begin() + long(have) * ch, tmp_.begin() + long(frames) * ch, 0.0f);
+  // libswresample answers on the unit scale.
+  mixk::Accumulate(acc_.data(), tmp_.data(), frames, ch, gain * 32768.0f);
 }
 
 void AudioMixer::Mix(int16_t* out, int frames) {
@@ -331,10 +417,7 @@ void AudioMixer::Mix(int16_t* out, int frames) {
     if (b->playing_) RenderLocked(b, frames);
   // Rounded to the nearest; whole-number sums (buffers at full volume) stay
   // exact.
-  for (int i = 0; i < frames * 2; ++i) {
-    const float v = std::clamp(acc_[i], -32768.0f, 32767.0f);
-    out[i] = int16_t(int32_t(v + (v < 0 ? -0.5f : 0.5f)));
-  }
+  mixk::SaturateToS16(out, acc_.data(), frames * 2);
 }
 
 }  // namespace plat

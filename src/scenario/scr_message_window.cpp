@@ -82,6 +82,7 @@ void DeleteVoice0() {
 
 void DeleteSe(int i) {
   if (g_se[i]) {
+    g_se[i]->StopFade();
     g_se[i]->Stop();
     delete g_se[i];
     g_se[i] = nullptr;

@@ -68,6 +68,7 @@ int CScrEngine::DoTextCommand(const char* at, int pos) {
       if (skipped || g_config.seOff) break;
       CSeChannel*& channel = g_se[c.digit];
       if (channel) {
+        channel->StopFade();
         channel->Stop();
         delete channel;
       }

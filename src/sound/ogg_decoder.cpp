@@ -153,8 +153,9 @@ double COggDecoder::GetTotalTime() {
   return t < 0 ? 0 : t;
 }
 
+// From the sample position: after a failed seek vorbisfile has no position,
+// and its own time answer then reads before the start of its link table.
 double COggDecoder::GetTimePosition() {
-  if (!attached_) return 0;
-  const double t = ov_time_tell(&stream_);
-  return t < 0 ? 0 : t;
+  if (!attached_ || format_.sampleRate == 0) return 0;
+  return double(Tell()) / format_.sampleRate;
 }

@@ -87,7 +87,8 @@ bool CSoundChannel::LoadFrom(int pathKind, const char* name) {
 
 CFadingChannel::~CFadingChannel() {
   // Callers stop the fade before deleting; doing it here as well keeps a
-  // forgotten one from ticking on a deleted channel.
+  // forgotten one from ticking on a deleted channel. A tick still running
+  // meanwhile touches no virtual function (see TickLocked).
   StopFade();
 }
 
@@ -102,10 +103,15 @@ int CFadingChannel::StartFade(uint32_t ms, bool in) {
   fadingIn_ = in;
   fadingOut_ = !in;
   fadeStart_ = plat::TimeMs();
-  TickLocked();  // no timer runs yet, so this cannot finish one
+  // The class's values are looked up here, on the main thread, for the
+  // ticks to come.
+  std::atomic<int>& volume = ClassVolume();
+  std::atomic<int>& target = FadeTarget();
+  TickLocked(volume, target);  // no timer runs yet, so this cannot finish one
   const uint64_t generation = ++fadeGeneration_;
   const uint32_t period = ms / 100 > 0 ? ms / 100 : 1;
-  fadeTimer_ = plat::StartPeriodicTimer(period, [this, generation] { FadeTimerProc(generation); });
+  fadeTimer_ = plat::StartPeriodicTimer(
+      period, [this, generation, &volume, &target] { FadeTimerProc(generation, volume, target); });
   return fadeTimer_ != 0 ? 0 : 1;
 }
 
@@ -127,49 +133,51 @@ bool CFadingChannel::FadeRunning() {
   return fadeTimer_ != 0;
 }
 
-void CFadingChannel::FadeTimerProc(uint64_t generation) {
+void CFadingChannel::FadeTimerProc(uint64_t generation, std::atomic<int>& volume, std::atomic<int>& target) {
   plat::TimerId finished;
   {
     std::lock_guard<std::mutex> lock(fadeMu_);
     if (generation != fadeGeneration_) return;  // a replaced or stopped timer
-    finished = TickLocked();
+    finished = TickLocked(volume, target);
   }
   // Stopping its own timer from the timer thread does not wait.
   if (finished != 0) plat::StopPeriodicTimer(finished);
 }
 
 void CFadingChannel::OnFadeTick() {
+  std::atomic<int>& volume = ClassVolume();
+  std::atomic<int>& target = FadeTarget();
   plat::TimerId finished;
   {
     std::lock_guard<std::mutex> lock(fadeMu_);
-    finished = TickLocked();
+    finished = TickLocked(volume, target);
   }
   if (finished != 0) plat::StopPeriodicTimer(finished);
 }
 
-plat::TimerId CFadingChannel::TickLocked() {
+plat::TimerId CFadingChannel::TickLocked(std::atomic<int>& classVolume, std::atomic<int>& fadeTarget) {
   const uint64_t elapsed = uint32_t(plat::TimeMs() - fadeStart_);
   const uint64_t duration = fadeDuration_;
   // A fade also ends once its time is over (a target or volume of 0 would
   // otherwise never be exceeded), and at once when it has no duration.
   const bool over = duration == 0 || elapsed > duration;
   if (fadingIn_) {
-    const uint64_t target = uint64_t(std::max(0, FadeTarget().load()));
+    const uint64_t target = uint64_t(std::max(0, fadeTarget.load()));
     uint64_t level = duration == 0 ? target : elapsed * target / duration;
     if (level > target || over) {
-      ClassVolume() = int(target);
+      classVolume = int(target);
       fadingIn_ = false;
       level = target;
     }
-    ApplyVolume(int(level));
+    CSoundChannel::ApplyVolume(int(level));
   } else if (fadingOut_) {
-    const uint64_t volume = uint64_t(std::max(0, ClassVolume().load()));
+    const uint64_t volume = uint64_t(std::max(0, classVolume.load()));
     uint64_t step = duration == 0 ? volume : elapsed * volume / duration;
     if (step > volume || over) {
       fadingOut_ = false;
       step = volume;
     }
-    ApplyVolume(int(volume - step));
+    CSoundChannel::ApplyVolume(int(volume - step));
   } else if (fadeTimer_ != 0) {
     // Neither fade runs: the timer is done. The caller stops it once the
     // lock is released.

@@ -66,8 +66,12 @@ class CFadingChannel : public CSoundChannel {
 
  private:
   int StartFade(uint32_t ms, bool in);
-  plat::TimerId TickLocked();  // a finished timer to stop, or 0
-  void FadeTimerProc(uint64_t generation);
+  // One fade step with the class's volume and target, which the caller has
+  // looked up: the step also runs on the timer thread, possibly while a
+  // destructor is rewriting the vtable pointer, so it makes no virtual call.
+  // Answers a finished timer to stop, or 0.
+  plat::TimerId TickLocked(std::atomic<int>& volume, std::atomic<int>& target);
+  void FadeTimerProc(uint64_t generation, std::atomic<int>& volume, std::atomic<int>& target);
 
   std::mutex fadeMu_;  // the fade fields, between the main and timer threads
   plat::TimerId fadeTimer_ = 0;

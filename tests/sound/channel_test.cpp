@@ -64,6 +64,13 @@ class ChannelTest : public soundtest::GameDirTest {
       c = nullptr;
     }
   }
+  // A fresh device whose mixing and fade ticks run on the timer thread.
+  static void ReopenOnTheRealClock() {
+    DeleteAll();
+    g_soundDevice.Release();
+    plat::UseVirtualClock(false);
+    ASSERT_TRUE(InitDirectSound(FakeWindow()));
+  }
   static long StreamVolume(CSoundChannel* c) {
     long v = 1;
     EXPECT_TRUE(c->Stream()->GetVolume(&v));
@@ -239,6 +246,30 @@ TEST_F(ChannelTest, DeletingAChannelStopsItsFade) {
   plat::AdvanceVirtualTime(2000);
 }
 
+// The same on the real clock, where a tick can be running on the timer
+// thread while the channel is torn down: a 100 ms fade (a 1 ms period) and a
+// delete without stopping it 0.2 to 1.7 ms later. Run under ThreadSanitizer.
+TEST_F(ChannelTest, DeletingDuringARunningTickIsSafe) {
+  ASSERT_NO_FATAL_FAILURE(ReopenOnTheRealClock());
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    CFadingChannel* c;
+    if (round % 2) {
+      auto* se = new CSeChannel;
+      se->Load("click.ogg");
+      c = se;
+    } else {
+      auto* bgm = new CBgmChannel;
+      bgm->Load(FakeWindow(), "tone.ogg");
+      c = bgm;
+    }
+    if (round % 3) c->FadeIn(100);
+    else c->FadeOut(100);
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + rng() % 1500));
+    delete c;
+  }
+}
+
 TEST_F(ChannelTest, NoBufferForAnOpenedFileIsReportedWithItsPath) {
   Put("se/surround.ogg", soundtest::EncodeOrDie(oggenc::Tone(440, 4410, 44100, 3)));
   CSeChannel se;
@@ -347,10 +378,7 @@ TEST_F(ChannelTest, AShortMixSoundsAsItShould) {
 // Fades, starts and deletes from the main thread while the clock's thread
 // mixes and ticks fades and the feeders refill: run under ThreadSanitizer.
 TEST_F(ChannelTest, ManyChannelsComeAndGoDuringFades) {
-  DeleteAll();
-  g_soundDevice.Release();
-  plat::UseVirtualClock(false);
-  ASSERT_TRUE(InitDirectSound(FakeWindow()));
+  ASSERT_NO_FATAL_FAILURE(ReopenOnTheRealClock());
   std::mt19937 rng(7);
   for (int round = 0; round < 40; ++round) {
     const int slot = int(rng() % kSeChannels);

@@ -62,6 +62,7 @@ TEST_F(OggDecoderTest, LooseFileAndArchiveMemberDecodeLikeVorbisfile) {
     ASSERT_TRUE(d.Seek(1000));
     EXPECT_FALSE(d.IsEof());
     EXPECT_EQ(d.Tell(), 1000);
+    EXPECT_DOUBLE_EQ(d.GetTimePosition(), 1000.0 / c.rate);
     std::vector<int16_t> some(200);
     int got = 0;
     ASSERT_TRUE(d.Read(some.data(), 400, &got));
@@ -96,6 +97,37 @@ TEST_F(OggDecoderTest, RefusesWhatVorbisfileCannotStream) {
   }
   COggDecoder d;
   EXPECT_FALSE(d.Open(nullptr));
+}
+
+// Headers intact, every audio page after them destroyed: the file opens
+// (seekable, no samples) but a seek fails, which leaves vorbisfile with no
+// position; the position asked for then must still come from the decoder's
+// own sample position, not from vorbisfile's link table.
+TEST_F(OggDecoderTest, PositionAfterAFailedSeekOnADamagedFile) {
+  std::vector<uint8_t> ogg = EncodeOrDie(oggenc::Tone(440, 44100, 22050, 1));
+  // The third page is the first with audio.
+  size_t audio = 0;
+  for (size_t i = 0, pages = 0; i + 4 <= ogg.size(); ++i)
+    if (std::memcmp(&ogg[i], "OggS", 4) == 0 && ++pages == 3) {
+      audio = i;
+      break;
+    }
+  ASSERT_GT(audio, 0u);
+  for (size_t i = audio; i < ogg.size(); ++i) ogg[i] = uint8_t(i * 13);
+  Put("se/damaged.ogg", ogg);
+
+  COggDecoder d;
+  ASSERT_TRUE(d.Open("C:\\GAME\\se\\damaged.ogg"));
+  EXPECT_EQ(d.GetTotalSamples(), 0);
+  EXPECT_FALSE(d.Seek(0));
+  EXPECT_EQ(d.Tell(), 0);
+  EXPECT_EQ(d.GetTimePosition(), 0.0);
+  EXPECT_EQ(d.GetTotalTime(), 0.0);
+  std::vector<int16_t> buf(100);
+  int got = -1;
+  EXPECT_TRUE(d.Read(buf.data(), 200, &got));
+  EXPECT_EQ(got, 0);
+  EXPECT_TRUE(d.IsEof());
 }
 
 TEST_F(OggDecoderTest, LoopCountRefusesBelowEndless) {

@@ -2,11 +2,20 @@
 // saturation, mono and resampling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/audio_kernels.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
 
 namespace {
 
@@ -190,6 +199,152 @@ TEST(AudioMixer, OtherRatesAreResampledAndTheCursorMovesAtTheBufferRate) {
     double sum = 0;
     for (size_t f = 2000; f < 22000; ++f) sum += double(out[2 * f + 1]) * out[2 * f + 1];
     EXPECT_NEAR(std::sqrt(sum / 20000), 16000 / std::sqrt(2.0), 300) << c.rate;
+  }
+}
+
+// Tones and noise with headroom, so that no step of either resampler clips.
+std::vector<int16_t> Signal(uint32_t frames, int channels, int rate, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<int16_t> v(size_t(frames) * channels);
+  for (uint32_t i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) {
+      const double t = double(i) / rate;
+      const double s = 0.3 * std::sin(2 * M_PI * (220 + 50 * c) * t) + 0.2 * std::sin(2 * M_PI * 3100 * t) +
+                       0.1 * std::sin(2 * M_PI * 9000 * t) + 0.05 * (double(rng() % 2001) / 1000 - 1);
+      v[size_t(i) * channels + c] = int16_t(std::lround(s * 32767));
+    }
+  return v;
+}
+
+// Mixes in pieces of awkward sizes, so that every loop's tail runs.
+std::vector<int16_t> MixInPieces(AudioMixer& m, int frames) {
+  static const int kPieces[] = {441, 1024, 7, 1, 300, 2};
+  std::vector<int16_t> out;
+  for (int done = 0, k = 0; done < frames; ++k) {
+    const int n = std::min(kPieces[k % 6], frames - done);
+    std::vector<int16_t> part = MixFrames(m, n);
+    out.insert(out.end(), part.begin(), part.end());
+    done += n;
+  }
+  return out;
+}
+
+// The mix of buffers at the output rate, sum by sum as it has always been
+// made: each buffer's samples times its gain added in float in the order the
+// buffers were made, then rounded half away from zero and saturated. Every
+// form of the inner loops must give exactly this.
+TEST(AudioMixer, OutputRateBuffersMixToTheSameBytesOnEveryProcessorPath) {
+  struct Source {
+    uint16_t channels;
+    long volume;
+    uint32_t frames;
+  } sources[] = {{2, -602, 3001}, {1, 0, 1237}, {2, -1500, 4096}, {1, -37, 999}, {2, 0, 2205}};
+  const int kFrames = 9000;
+  std::vector<std::vector<int16_t>> pcm;
+  for (size_t i = 0; i < std::size(sources); ++i)
+    pcm.push_back(Signal(sources[i].frames, sources[i].channels, 44100, uint32_t(i + 1)));
+  // Loud enough together to saturate now and then.
+  std::vector<float> acc(size_t(kFrames) * 2, 0.0f);
+  for (size_t i = 0; i < std::size(sources); ++i) {
+    const Source& s = sources[i];
+    const float gain = plat::GainFromHundredthsDb(s.volume);
+    for (int f = 0; f < kFrames; ++f)
+      for (int c = 0; c < 2; ++c)
+        acc[size_t(f) * 2 + c] += float(pcm[i][(f % s.frames) * s.channels + (s.channels == 2 ? c : 0)]) * gain;
+  }
+  std::vector<int16_t> expect(acc.size());
+  int saturated = 0;
+  for (size_t i = 0; i < acc.size(); ++i) {
+    const float v = std::clamp(acc[i], -32768.0f, 32767.0f);
+    saturated += v != acc[i];
+    expect[i] = int16_t(int32_t(v + (v < 0 ? -0.5f : 0.5f)));
+  }
+  EXPECT_GT(saturated, 0);
+
+  for (int level : {0, 1, 2}) {
+    const int was = plat::mixk::LimitLevel(level);
+    AudioMixer m;
+    for (size_t i = 0; i < std::size(sources); ++i) {
+      AudioBuffer* b = m.CreateBuffer({sources[i].channels, 44100, 16}, uint32_t(pcm[i].size() * 2));
+      b->Write(0, pcm[i].data(), uint32_t(pcm[i].size() * 2));
+      b->SetVolume(sources[i].volume);
+      b->Play();
+    }
+    EXPECT_EQ(MixInPieces(m, kFrames), expect) << "level " << level;
+    plat::mixk::LimitLevel(was);
+  }
+}
+
+// What libswresample makes of the whole buffer in one go, 16-bit out, with
+// the settings the mixer has always used for other rates.
+std::vector<int16_t> SwrReference(const std::vector<int16_t>& in, int channels, int rate) {
+  AVChannelLayout layout;
+  av_channel_layout_default(&layout, channels);
+  SwrContext* swr = nullptr;
+  swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_S16, 44100, &layout, AV_SAMPLE_FMT_S16, rate, 0, nullptr);
+  av_channel_layout_uninit(&layout);
+  av_opt_set_int(swr, "filter_size", 16, 0);
+  av_opt_set_int(swr, "linear_interp", 0, 0);
+  av_opt_set_sample_fmt(swr, "internal_sample_fmt", AV_SAMPLE_FMT_FLTP, 0);
+  EXPECT_GE(swr_init(swr), 0);
+  const int inFrames = int(in.size()) / channels;
+  std::vector<int16_t> out(size_t(inFrames * 44100LL / rate + 64) * channels);
+  const uint8_t* ip = reinterpret_cast<const uint8_t*>(in.data());
+  uint8_t* op = reinterpret_cast<uint8_t*>(out.data());
+  const int made = swr_convert(swr, &op, int(out.size()) / channels, &ip, inFrames);
+  swr_free(&swr);
+  out.resize(size_t(std::max(made, 0)) * channels);
+  return out;
+}
+
+// Buffers at other rates are no longer rounded to 16 bits between the
+// resampler and the mix, and 22,050 Hz ones are doubled by the mixer's own
+// filter: the output stays within one step of what it was, the frames that
+// are input frames of a doubled buffer exactly so. Played twice, for the
+// start after a rewind.
+TEST(AudioMixer, ResampledBuffersStayWithinOneStepOfTheirFormerOutput) {
+  struct Case {
+    uint32_t rate;
+    uint16_t channels;
+  } cases[] = {{22050, 1}, {22050, 2}, {48000, 1}, {32000, 2}, {11025, 1}};
+  for (const Case& c : cases) {
+    const uint32_t frames = c.rate / 2;
+    const std::vector<int16_t> pcm = Signal(frames, c.channels, int(c.rate), c.rate);
+    // The mono voice plays on both sides; compare one side against its channel.
+    std::vector<int16_t> ref = SwrReference(pcm, c.channels, int(c.rate));
+    const int outFrames = int(uint64_t(frames - 64) * 44100 / c.rate);  // inside the first pass
+    ASSERT_GE(ref.size(), size_t(outFrames) * c.channels);
+    std::vector<int16_t> first;
+    for (int level : {2, 1, 0}) {
+      const int was = plat::mixk::LimitLevel(level);
+      AudioMixer m;
+      AudioBuffer* b = m.CreateBuffer({c.channels, c.rate, 16}, frames * c.channels * 2);
+      ASSERT_NE(b, nullptr);
+      b->Write(0, pcm.data(), frames * c.channels * 2);
+      b->Play();
+      for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<int16_t> out = MixInPieces(m, outFrames);
+        int worst = 0, exactMisses = 0;
+        for (int f = 0; f < outFrames; ++f)
+          for (int side = 0; side < 2; ++side) {
+            const int want = ref[size_t(f) * c.channels + (c.channels == 2 ? side : 0)];
+            const int d = std::abs(out[size_t(f) * 2 + side] - want);
+            worst = std::max(worst, d);
+            if (c.rate == 22050 && f % 2 == 0 && d != 0) ++exactMisses;
+          }
+        EXPECT_LE(worst, 1) << c.rate << " Hz, " << c.channels << " ch, pass " << pass;
+        EXPECT_EQ(exactMisses, 0) << c.rate << " Hz, " << c.channels << " ch";
+        // Every processor path doubles to the same floats.
+        if (c.rate == 22050) {
+          if (first.empty()) first = out;
+          else EXPECT_EQ(out, first) << "level " << level;
+        }
+        b->Stop();
+        b->SetPosition(0);
+        b->Play();
+      }
+      plat::mixk::LimitLevel(was);
+    }
   }
 }
 
