@@ -163,11 +163,22 @@ TEST_F(MontageTest, SkipEndsInThatTick) {
 // Set-up replaces any music, plays the montage's own track once, and fades
 // it out at the end of the last hold.
 TEST_F(MontageTest, MusicPlaysOnceAndFadesAtTheLastHold) {
-  NewMusicPlaying();
-  CBgmChannel* old = g_bgm;
+  // The old channel tells of its own deletion: a new channel may well get
+  // the address the old one had.
+  struct TrackedBgm : CBgmChannel {
+    bool* gone = nullptr;
+    ~TrackedBgm() override { *gone = true; }
+  };
+  bool oldGone = false;
+  auto* old = new TrackedBgm();
+  old->gone = &oldGone;
+  g_bgm = old;
+  ASSERT_TRUE(g_bgm->Load(nullptr, "bgm01.ogg"));
+  g_bgm->Prepare();
+  g_bgm->Play(true);
   e().StepMontage();
   ASSERT_NE(g_bgm, nullptr);
-  EXPECT_NE(g_bgm, old);
+  EXPECT_TRUE(oldGone);
   EXPECT_TRUE(g_bgm->Stream() && g_bgm->Stream()->IsPlaying());
   EXPECT_EQ(g_bgmVolume.load(), g_config.bgmVolume);
   EXPECT_STREQ(e().bgmName, "bgm046b.ogg");
