@@ -284,13 +284,14 @@ int CreateDirectoryPath(const char* path) {
 
 int WinMain(HINSTANCE instance, HINSTANCE, const char*, int) {
   // What the static start-up did: the wheel message and the processor
-  // information (with its half-second clock measurement).
+  // information (with its half-second clock measurement). A second start
+  // hands over to the first before that measurement.
   InitWheelMessage();
-  CSysInfo::DetectCpu();
   if (!plat::AcquireInstanceLock()) {
     plat::AskRunningInstanceToRaise();
     return 0;
   }
+  CSysInfo::DetectCpu();
   g_hInstance = instance;
   HWND window = plat::InitVideo() ? plat::CreateMainWindow(kWindowTitle, MainWndProc) : nullptr;
   if (!window) {
