@@ -4,13 +4,7 @@
 #include <cstring>
 
 #include "platform/audio.h"
-
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/ffmpeg_lib.h"
 
 namespace plat {
 namespace {
@@ -96,31 +90,36 @@ struct AudioBuffer::Resampler {
   static constexpr int kFilterSize = 16;
   static constexpr int kLinearInterp = 0;
   static constexpr int kLookahead = 16;  // input frames beyond the filter's need
+  const FfmpegApi* ff = nullptr;
   SwrContext* swr = nullptr;
   uint64_t inTotal = 0;   // frames fed since the last reset
   uint64_t outTotal = 0;  // frames asked for since the last reset
 
-  ~Resampler() { swr_free(&swr); }
+  ~Resampler() {
+    if (ff) ff->swr_free(&swr);
+  }
 
   bool Init(const AudioFormat& f) {
+    ff = LoadFfmpeg(FfmpegPart::kResample);
+    if (!ff) return false;
     AVChannelLayout layout;
-    av_channel_layout_default(&layout, f.channels);
-    int rc = swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_S16, kAudioOutRate, &layout,
-                                 AV_SAMPLE_FMT_S16, int(f.rate), 0, nullptr);
-    av_channel_layout_uninit(&layout);
+    ff->av_channel_layout_default(&layout, f.channels);
+    int rc = ff->swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_S16, kAudioOutRate, &layout,
+                                     AV_SAMPLE_FMT_S16, int(f.rate), 0, nullptr);
+    ff->av_channel_layout_uninit(&layout);
     if (rc < 0 || !swr) return false;
     // A shorter filter than the default: still clean for speech and music,
     // and half the cost with up to 31 buffers playing.
-    av_opt_set_int(swr, "filter_size", kFilterSize, 0);
-    av_opt_set_int(swr, "linear_interp", kLinearInterp, 0);
-    av_opt_set_sample_fmt(swr, "internal_sample_fmt", AV_SAMPLE_FMT_FLTP, 0);
-    return swr_init(swr) >= 0;
+    ff->av_opt_set_int(swr, "filter_size", kFilterSize, 0);
+    ff->av_opt_set_int(swr, "linear_interp", kLinearInterp, 0);
+    ff->av_opt_set_sample_fmt(swr, "internal_sample_fmt", AV_SAMPLE_FMT_FLTP, 0);
+    return ff->swr_init(swr) >= 0;
   }
 
   // Forgets what it holds of the old position.
   void Reset() {
-    swr_close(swr);
-    swr_init(swr);
+    ff->swr_close(swr);
+    ff->swr_init(swr);
     inTotal = outTotal = 0;
   }
 };
@@ -313,7 +312,7 @@ void AudioMixer::RenderLocked(AudioBuffer* b, int frames) {
     // A null input would flush the resampler, so always pass a buffer.
     const uint8_t* inp = reinterpret_cast<const uint8_t*>(in ? in : tmp_.data());
     uint8_t* outp = reinterpret_cast<uint8_t*>(tmp_.data() + size_t(have) * ch);
-    const int made = swr_convert(r.swr, &outp, need, &inp, inFrames);
+    const int made = r.ff->swr_convert(r.swr, &outp, need, &inp, inFrames);
     if (made < 0) break;
     have += made;
   }
