@@ -284,15 +284,15 @@ int CreateDirectoryPath(const char* path) {
 
 int WinMain(HINSTANCE instance, HINSTANCE, const char*, int) {
   // What the static start-up did: the wheel message and the processor
-  // information. Its half-second clock measurement runs beside the window's
-  // set-up, and the window shows once both are done.
+  // information. A second start hands over to the first before the
+  // half-second clock measurement; that runs beside the window's set-up, and
+  // the window shows once both are done.
   InitWheelMessage();
-  CSysInfo::StartDetectCpu();
   if (!plat::AcquireInstanceLock()) {
     plat::AskRunningInstanceToRaise();
-    CSysInfo::WaitDetectCpu();
     return 0;
   }
+  CSysInfo::StartDetectCpu();
   g_hInstance = instance;
   HWND window = plat::InitVideo() ? plat::CreateMainWindow(kWindowTitle, MainWndProc) : nullptr;
   CSysInfo::WaitDetectCpu();

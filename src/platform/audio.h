@@ -124,6 +124,11 @@ class AudioMixer {
   // buffer into out, saturated to 16 bits, advancing their cursors.
   void Mix(int16_t* out, int frames);
 
+  // How long after a Mix its sound is heard: what the device holds queued
+  // ahead of the speaker (0 on the headless device). Set by the device.
+  void SetOutputLatencyMs(int ms) { latencyMs_.store(ms); }
+  int OutputLatencyMs() const { return latencyMs_.load(); }
+
  private:
   friend class AudioBuffer;
   void RenderLocked(AudioBuffer* b, int frames);
@@ -136,6 +141,7 @@ class AudioMixer {
   std::vector<float> acc_;
   std::vector<float> tmp_;  // one buffer's resampled frames
   std::vector<int16_t> in_;
+  std::atomic<int> latencyMs_{0};
 };
 
 // Volume in hundredths of a decibel to an amplitude factor (1 at 0, 0 at

@@ -5,13 +5,7 @@
 
 #include "platform/audio.h"
 #include "platform/audio_kernels.h"
-
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/ffmpeg_lib.h"
 
 namespace plat {
 namespace {
@@ -109,6 +103,7 @@ struct AudioBuffer::Resampler {
   static constexpr int kLookahead = 16;  // input frames beyond the filter's need
   static constexpr int kHalfTaps = mixk::kHalfTaps;
   static_assert(kHalfTaps * 2 == kFilterSize);
+  const FfmpegApi* ff = nullptr;
   SwrContext* swr = nullptr;
   bool doubling = false;
   int channels = 1;
@@ -122,7 +117,9 @@ struct AudioBuffer::Resampler {
   int64_t histStart = 0;
   bool primed = false;
 
-  ~Resampler() { swr_free(&swr); }
+  ~Resampler() {
+    if (ff) ff->swr_free(&swr);
+  }
 
   bool Init(const AudioFormat& f) {
     channels = f.channels;
@@ -131,25 +128,27 @@ struct AudioBuffer::Resampler {
       MakeTaps();
       return true;
     }
+    ff = LoadFfmpeg(FfmpegPart::kResample);
+    if (!ff) return false;
     AVChannelLayout layout;
-    av_channel_layout_default(&layout, f.channels);
-    int rc = swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_FLT, kAudioOutRate, &layout,
-                                 AV_SAMPLE_FMT_S16, int(f.rate), 0, nullptr);
-    av_channel_layout_uninit(&layout);
+    ff->av_channel_layout_default(&layout, f.channels);
+    int rc = ff->swr_alloc_set_opts2(&swr, &layout, AV_SAMPLE_FMT_FLT, kAudioOutRate, &layout,
+                                     AV_SAMPLE_FMT_S16, int(f.rate), 0, nullptr);
+    ff->av_channel_layout_uninit(&layout);
     if (rc < 0 || !swr) return false;
     // A shorter filter than the default: still clean for speech and music,
     // and half the cost with up to 31 buffers playing.
-    av_opt_set_int(swr, "filter_size", kFilterSize, 0);
-    av_opt_set_int(swr, "linear_interp", kLinearInterp, 0);
-    av_opt_set_sample_fmt(swr, "internal_sample_fmt", AV_SAMPLE_FMT_FLTP, 0);
-    return swr_init(swr) >= 0;
+    ff->av_opt_set_int(swr, "filter_size", kFilterSize, 0);
+    ff->av_opt_set_int(swr, "linear_interp", kLinearInterp, 0);
+    ff->av_opt_set_sample_fmt(swr, "internal_sample_fmt", AV_SAMPLE_FMT_FLTP, 0);
+    return ff->swr_init(swr) >= 0;
   }
 
   // Forgets what it holds of the old position.
   void Reset() {
     if (swr) {
-      swr_close(swr);
-      swr_init(swr);
+      ff->swr_close(swr);
+      ff->swr_init(swr);
     }
     hist.clear();
     primed = false;
@@ -399,7 +398,7 @@ void AudioMixer::RenderLocked(AudioBuffer* b, int frames) {
     // A null input would flush the resampler, so always pass a buffer.
     const uint8_t* inp = in ? reinterpret_cast<const uint8_t*>(in) : reinterpret_cast<const uint8_t*>(tmp_.data());
     uint8_t* outp = reinterpret_cast<uint8_t*>(tmp_.data() + size_t(have) * ch);
-    const int made = swr_convert(r.swr, &outp, need, &inp, inFrames);
+    const int made = r.ff->swr_convert(r.swr, &outp, need, &inp, inFrames);
     if (made < 0) break;
     have += made;
   }

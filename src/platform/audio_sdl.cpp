@@ -40,6 +40,8 @@ class SdlAudioDevice : public AudioDevice {
       std::fprintf(stderr, "audio: %s\n", SDL_GetError());
       return false;
     }
+    // The period being played and the one queued behind it.
+    if (have.freq > 0) mixer_.SetOutputLatencyMs(int(2 * int64_t(have.samples) * 1000 / have.freq));
     SDL_PauseAudioDevice(id_, 0);
     return true;
   }

@@ -1,12 +1,5 @@
 #include "platform/movie.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
 
 #include <algorithm>
 #include <chrono>
@@ -16,14 +9,19 @@ extern "C" {
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <atomic>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/ffmpeg_lib.h"
 #include "platform/hostfs.h"
 #include "platform/window.h"
 
 namespace plat {
 namespace {
+
+// Set once the libraries are loaded; they stay for the life of the process.
+const FfmpegApi* g_ff = nullptr;
 
 constexpr int kOutRate = 44100;
 constexpr int kSegments = 8;
@@ -42,41 +40,57 @@ struct QueuedFrame {
   int64_t ms;
 };
 
-int64_t ToMs(int64_t ts, AVRational tb) { return av_rescale_q(ts, tb, AVRational{1, 1000}); }
+int64_t ToMs(int64_t ts, AVRational tb) { return g_ff->av_rescale_q(ts, tb, AVRational{1, 1000}); }
+
+int Interrupted(void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; }
+
+// Tests hold the length scan to see the movie before its length is known.
+std::mutex g_scanHoldMu;
+std::condition_variable g_scanHoldCv;
+bool g_scanHeld = false;
 
 // The end of the last packet of the file, for a container that does not
-// state its duration. -1 when nothing has a time stamp.
-int64_t ScanEndMs(const std::string& hostPath) {
-  AVFormatContext* fmt = nullptr;
-  if (avformat_open_input(&fmt, hostPath.c_str(), nullptr, nullptr) < 0) return -1;
+// state its duration. -1 when nothing has a time stamp or when it was
+// stopped.
+int64_t ScanEndMs(const std::string& hostPath, std::atomic<bool>* stop) {
+  {
+    std::unique_lock<std::mutex> lock(g_scanHoldMu);
+    g_scanHoldCv.wait(lock, [&] { return !g_scanHeld || stop->load(); });
+  }
+  AVFormatContext* fmt = g_ff->avformat_alloc_context();
+  if (!fmt) return -1;
+  fmt->interrupt_callback.callback = &Interrupted;
+  fmt->interrupt_callback.opaque = stop;
+  if (g_ff->avformat_open_input(&fmt, hostPath.c_str(), nullptr, nullptr) < 0) return -1;
   int64_t end = -1;
-  if (avformat_find_stream_info(fmt, nullptr) >= 0) {
-    AVPacket* pkt = av_packet_alloc();
-    while (pkt && av_read_frame(fmt, pkt) >= 0) {
+  if (g_ff->avformat_find_stream_info(fmt, nullptr) >= 0) {
+    AVPacket* pkt = g_ff->av_packet_alloc();
+    while (pkt && g_ff->av_read_frame(fmt, pkt) >= 0) {
       AVStream* st = fmt->streams[pkt->stream_index];
       const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
       if (ts != AV_NOPTS_VALUE) end = std::max(end, ToMs(ts + std::max<int64_t>(pkt->duration, 0), st->time_base));
-      av_packet_unref(pkt);
+      g_ff->av_packet_unref(pkt);
     }
-    av_packet_free(&pkt);
+    g_ff->av_packet_free(&pkt);
   }
-  avformat_close_input(&fmt);
-  return end;
+  g_ff->avformat_close_input(&fmt);
+  return stop->load() ? -1 : end;
 }
 
 }  // namespace
 
 struct MovieWindow::Impl {
   ~Impl() {
-    for (auto& q : video) av_frame_free(&q.frame);
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    sws_freeContext(sws);
-    swr_free(&swr);
-    av_channel_layout_uninit(&swrLayout);
-    avcodec_free_context(&vctx);
-    avcodec_free_context(&actx);
-    avformat_close_input(&fmt);
+    if (!g_ff) return;  // nothing was made
+    for (auto& q : video) g_ff->av_frame_free(&q.frame);
+    g_ff->av_frame_free(&frame);
+    g_ff->av_packet_free(&pkt);
+    g_ff->sws_freeContext(sws);
+    g_ff->swr_free(&swr);
+    g_ff->av_channel_layout_uninit(&swrLayout);
+    g_ff->avcodec_free_context(&vctx);
+    g_ff->avcodec_free_context(&actx);
+    g_ff->avformat_close_input(&fmt);
   }
 
   // --- decoder side (the thread, or the opener before the thread starts) --
@@ -93,10 +107,14 @@ struct MovieWindow::Impl {
   void Work();
   bool WaitForDecoder(std::unique_lock<std::mutex>& lock, int64_t now);
 
+  // The movie's time. With a sound output it runs behind the program's
+  // clock by the output's latency, so that the pictures meet the sound as
+  // it is heard.
   int64_t Clock() const {
     if (!started) return 0;
     if (!playing) return frozenMs;
-    return int64_t(fromMs) + int64_t(uint32_t(TimeMs() - playStartMs));
+    const int64_t t = int64_t(fromMs) + int64_t(uint32_t(TimeMs() - playStartMs)) - latencyMs;
+    return std::max<int64_t>(t, fromMs);
   }
 
   AVFormatContext* fmt = nullptr;
@@ -115,6 +133,7 @@ struct MovieWindow::Impl {
   size_t videoMax = kVideoMax;
   int badPackets = 0;
   bool audioSeen = false;
+  bool keepPcm = true;       // false without a sound output: only its length is kept
   int64_t dropPcm = 0;       // output frames still to skip
   std::vector<int16_t> convBuf;
 
@@ -134,35 +153,38 @@ struct MovieWindow::Impl {
   int32_t fromMs = 0;
   uint32_t playStartMs = 0;
   int64_t frozenMs = 0;
+  int64_t latencyMs = 0;
 
   AudioBuffer* buffer = nullptr;
   uint32_t segBytes = 0;
   int nextSeg = 0;
   WakeSignal wake;
   std::thread thread;
+  std::thread scanThread;  // finds the length of a file that does not state it
+  std::atomic<bool> stopScan{false};
 };
 
 bool MovieWindow::Impl::ResetResampler(const AVFrame* f) {
-  swr_free(&swr);
+  g_ff->swr_free(&swr);
   AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
   AVChannelLayout in{};
   if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-    av_channel_layout_default(&in, f->ch_layout.nb_channels);
-  else if (av_channel_layout_copy(&in, &f->ch_layout) < 0)
+    g_ff->av_channel_layout_default(&in, f->ch_layout.nb_channels);
+  else if (g_ff->av_channel_layout_copy(&in, &f->ch_layout) < 0)
     return false;
   const bool ok = in.nb_channels > 0 &&
-                  swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, kOutRate, &in, AVSampleFormat(f->format),
+                  g_ff->swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, kOutRate, &in, AVSampleFormat(f->format),
                                       f->sample_rate, 0, nullptr) >= 0 &&
-                  swr_init(swr) >= 0;
-  av_channel_layout_uninit(&in);
+                  g_ff->swr_init(swr) >= 0;
+  g_ff->av_channel_layout_uninit(&in);
   if (!ok) {
-    swr_free(&swr);
+    g_ff->swr_free(&swr);
     return false;
   }
   swrFormat = f->format;
   swrRate = f->sample_rate;
-  av_channel_layout_uninit(&swrLayout);
-  av_channel_layout_copy(&swrLayout, &f->ch_layout);
+  g_ff->av_channel_layout_uninit(&swrLayout);
+  g_ff->av_channel_layout_copy(&swrLayout, &f->ch_layout);
   return true;
 }
 
@@ -175,11 +197,12 @@ void MovieWindow::Impl::AppendPcm(const int16_t* data, int frames) {
     frames -= int(skip);
   }
   std::lock_guard<std::mutex> lock(mu);
+  pcmTotal += frames;
+  if (!keepPcm) return;
   if (data)
     pcm.insert(pcm.end(), data, data + size_t(frames) * 2);
   else
     pcm.insert(pcm.end(), size_t(frames) * 2, int16_t(0));
-  pcmTotal += frames;
 }
 
 void MovieWindow::Impl::TakeAudioFrame() {
@@ -197,14 +220,14 @@ void MovieWindow::Impl::TakeAudioFrame() {
     }
   }
   if (!swr || frame->format != swrFormat || frame->sample_rate != swrRate ||
-      av_channel_layout_compare(&frame->ch_layout, &swrLayout) != 0) {
+      g_ff->av_channel_layout_compare(&frame->ch_layout, &swrLayout) != 0) {
     if (frame->sample_rate <= 0 || !ResetResampler(frame)) return;
   }
-  const int room = swr_get_out_samples(swr, frame->nb_samples);
+  const int room = g_ff->swr_get_out_samples(swr, frame->nb_samples);
   if (room <= 0) return;
   convBuf.resize(size_t(room) * 2);
   uint8_t* out[1] = {reinterpret_cast<uint8_t*>(convBuf.data())};
-  const int got = swr_convert(swr, out, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+  const int got = g_ff->swr_convert(swr, out, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
   if (got > 0) AppendPcm(convBuf.data(), got);
 }
 
@@ -214,13 +237,13 @@ void MovieWindow::Impl::TakeVideoFrame() {
   int64_t ms = ts != AV_NOPTS_VALUE ? ToMs(ts, fmt->streams[vs]->time_base) - t0Ms : nextVideoMs;
   if (ms < 0) ms = 0;
   nextVideoMs = ms + frameMs;
-  AVFrame* f = av_frame_alloc();
+  AVFrame* f = g_ff->av_frame_alloc();
   if (!f) return;
-  av_frame_move_ref(f, frame);
+  g_ff->av_frame_move_ref(f, frame);
   std::lock_guard<std::mutex> lock(mu);
   if (video.size() >= videoMax) {
     // Nobody is taking the frames (the window is blocked): the oldest is late.
-    av_frame_free(&video.front().frame);
+    g_ff->av_frame_free(&video.front().frame);
     video.pop_front();
   }
   video.push_back(QueuedFrame{f, ms});
@@ -228,13 +251,13 @@ void MovieWindow::Impl::TakeVideoFrame() {
 }
 
 void MovieWindow::Impl::SendAndReceive(AVCodecContext* ctx, const AVPacket* packet) {
-  const int sent = avcodec_send_packet(ctx, packet);
+  const int sent = g_ff->avcodec_send_packet(ctx, packet);
   if (sent < 0 && sent != AVERROR_EOF && sent != AVERROR(EAGAIN)) {
     ++badPackets;
     return;
   }
   for (;;) {
-    const int r = avcodec_receive_frame(ctx, frame);
+    const int r = g_ff->avcodec_receive_frame(ctx, frame);
     if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) break;
     if (r < 0) {
       ++badPackets;
@@ -245,7 +268,7 @@ void MovieWindow::Impl::SendAndReceive(AVCodecContext* ctx, const AVPacket* pack
       TakeVideoFrame();
     else
       TakeAudioFrame();
-    av_frame_unref(frame);
+    g_ff->av_frame_unref(frame);
   }
 }
 
@@ -253,11 +276,11 @@ void MovieWindow::Impl::Finish() {
   if (vctx) SendAndReceive(vctx, nullptr);
   if (actx) SendAndReceive(actx, nullptr);
   if (swr) {
-    const int room = swr_get_out_samples(swr, 0);
+    const int room = g_ff->swr_get_out_samples(swr, 0);
     if (room > 0) {
       convBuf.resize(size_t(room) * 2);
       uint8_t* out[1] = {reinterpret_cast<uint8_t*>(convBuf.data())};
-      const int got = swr_convert(swr, out, room, nullptr, 0);
+      const int got = g_ff->swr_convert(swr, out, room, nullptr, 0);
       if (got > 0) AppendPcm(convBuf.data(), got);
     }
   }
@@ -272,7 +295,7 @@ bool MovieWindow::Impl::DecodeMore() {
     std::lock_guard<std::mutex> lock(mu);
     if (eof) return false;
   }
-  const int r = av_read_frame(fmt, pkt);
+  const int r = g_ff->av_read_frame(fmt, pkt);
   if (r < 0) {
     if (r != AVERROR_EOF) std::fprintf(stderr, "movie: read error %d, playing what was decoded\n", r);
     Finish();
@@ -282,7 +305,7 @@ bool MovieWindow::Impl::DecodeMore() {
     SendAndReceive(vctx, pkt);
   else if (pkt->stream_index == as && actx)
     SendAndReceive(actx, pkt);
-  av_packet_unref(pkt);
+  g_ff->av_packet_unref(pkt);
   if (badPackets > kMaxBadPackets) {
     std::fprintf(stderr, "movie: the stream does not decode, ending it\n");
     Finish();
@@ -364,6 +387,12 @@ MovieWindow::MovieWindow() : impl_(std::make_unique<Impl>()) {}
 MovieWindow::~MovieWindow() {
   impl_->wake.Quit();
   if (impl_->thread.joinable()) impl_->thread.join();
+  impl_->stopScan = true;
+  {
+    std::lock_guard<std::mutex> lock(g_scanHoldMu);
+    g_scanHoldCv.notify_all();
+  }
+  if (impl_->scanThread.joinable()) impl_->scanThread.join();
   if (buffer_) {
     buffer_->Stop();
     mixer_->DestroyBuffer(buffer_);
@@ -377,23 +406,22 @@ void MovieWindow::ThreadProc() {
 std::unique_ptr<MovieWindow> MovieWindow::Create(HWND parent, const std::string& virtPath, AudioMixer* mixer) {
   std::string host;
   if (!ResolveExistingPath(virtPath, &host) || ProbePath(virtPath) != kPathFile) return nullptr;
-  static std::once_flag logLevel;
-  std::call_once(logLevel, [] { av_log_set_level(AV_LOG_ERROR); });
+  if (!g_ff && !(g_ff = LoadFfmpeg(FfmpegPart::kMovie))) return nullptr;
 
   std::unique_ptr<MovieWindow> m(new MovieWindow());
   Impl& d = *m->impl_;
   m->parent_ = parent;
-  if (avformat_open_input(&d.fmt, host.c_str(), nullptr, nullptr) < 0) return nullptr;
-  if (avformat_find_stream_info(d.fmt, nullptr) < 0) return nullptr;
+  if (g_ff->avformat_open_input(&d.fmt, host.c_str(), nullptr, nullptr) < 0) return nullptr;
+  if (g_ff->avformat_find_stream_info(d.fmt, nullptr) < 0) return nullptr;
 
   auto open = [&](AVMediaType type, int* index) -> AVCodecContext* {
     const AVCodec* codec = nullptr;
-    const int s = av_find_best_stream(d.fmt, type, -1, -1, &codec, 0);
+    const int s = g_ff->av_find_best_stream(d.fmt, type, -1, -1, &codec, 0);
     if (s < 0 || !codec) return nullptr;
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    if (!ctx || avcodec_parameters_to_context(ctx, d.fmt->streams[s]->codecpar) < 0 ||
-        avcodec_open2(ctx, codec, nullptr) < 0) {
-      avcodec_free_context(&ctx);
+    AVCodecContext* ctx = g_ff->avcodec_alloc_context3(codec);
+    if (!ctx || g_ff->avcodec_parameters_to_context(ctx, d.fmt->streams[s]->codecpar) < 0 ||
+        g_ff->avcodec_open2(ctx, codec, nullptr) < 0) {
+      g_ff->avcodec_free_context(&ctx);
       return nullptr;
     }
     *index = s;
@@ -408,31 +436,42 @@ std::unique_ptr<MovieWindow> MovieWindow::Create(HWND parent, const std::string&
     const int w = d.vctx->width, h = d.vctx->height;
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
     d.videoMax = size_t(std::clamp<int64_t>(kVideoMaxPixels / (int64_t(w) * h), int64_t(kVideoAhead), int64_t(kVideoMax)));
-    const AVRational rate = av_guess_frame_rate(d.fmt, d.fmt->streams[d.vs], nullptr);
-    if (rate.num > 0 && rate.den > 0) d.frameMs = std::max<int64_t>(1, av_rescale(1000, rate.den, rate.num));
+    const AVRational rate = g_ff->av_guess_frame_rate(d.fmt, d.fmt->streams[d.vs], nullptr);
+    if (rate.num > 0 && rate.den > 0) d.frameMs = std::max<int64_t>(1, g_ff->av_rescale(1000, rate.den, rate.num));
   }
-  d.pkt = av_packet_alloc();
-  d.frame = av_frame_alloc();
+  d.pkt = g_ff->av_packet_alloc();
+  d.frame = g_ff->av_frame_alloc();
   if (!d.pkt || !d.frame) return nullptr;
   if (d.fmt->start_time != AV_NOPTS_VALUE) d.t0Ms = d.fmt->start_time / 1000;
 
-  int64_t length = -1;
-  if (d.fmt->duration != AV_NOPTS_VALUE && d.fmt->duration > 0) length = d.fmt->duration / 1000;
-  if (length <= 0) length = ScanEndMs(host) - d.t0Ms;
-  m->lengthMs_ = int32_t(std::clamp<int64_t>(length, 0, INT32_MAX));
+  // A length guessed from the bit rate is no length the file states.
+  if (d.fmt->duration != AV_NOPTS_VALUE && d.fmt->duration >= 1000 &&
+      d.fmt->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
+    m->lengthMs_ = int32_t(std::clamp<int64_t>(d.fmt->duration / 1000, 0, INT32_MAX));
+  } else {
+    // Reading the whole file for its end takes a while: done aside, the
+    // length stays unknown (the largest) until then, and decoding to the
+    // end still ends the movie.
+    m->lengthMs_ = kLengthUnknown;
+    MovieWindow* self = m.get();
+    d.scanThread = std::thread([self, host, t0 = d.t0Ms] {
+      const int64_t end = ScanEndMs(host, &self->impl_->stopScan);
+      if (end >= 0) self->lengthMs_ = int32_t(std::clamp<int64_t>(end - t0, 0, INT32_MAX));
+    });
+  }
 
   // It must decode: the first picture, or for a movie without pictures the
   // first sound.
   for (int n = 0; n < kProbePackets; ++n) {
     {
       std::lock_guard<std::mutex> lock(d.mu);
-      if (d.vs >= 0 ? !d.video.empty() : !d.pcm.empty()) break;
+      if (d.vs >= 0 ? !d.video.empty() : d.pcmTotal > 0) break;
     }
     if (!d.DecodeMore()) break;
   }
   {
     std::lock_guard<std::mutex> lock(d.mu);
-    if (d.vs >= 0 ? d.video.empty() : d.pcm.empty()) return nullptr;
+    if (d.vs >= 0 ? d.video.empty() : d.pcmTotal == 0) return nullptr;
     if (!d.video.empty()) {
       m->width_ = d.video.front().frame->width;
       m->height_ = d.video.front().frame->height;
@@ -454,12 +493,25 @@ std::unique_ptr<MovieWindow> MovieWindow::Create(HWND parent, const std::string&
         m->mixer_ = mixer;
         m->buffer_ = b;
         d.buffer = b;
+        d.latencyMs = mixer->OutputLatencyMs();
       } else {
         mixer->DestroyBuffer(b);
       }
     }
   }
+  if (!d.buffer) {
+    // Nothing will play the sound: it is decoded for its length only.
+    std::lock_guard<std::mutex> lock(d.mu);
+    d.keepPcm = false;
+    d.pcm.clear();
+  }
   return m;
+}
+
+void SetMovieLengthScanHeld(bool held) {
+  std::lock_guard<std::mutex> lock(g_scanHoldMu);
+  g_scanHeld = held;
+  g_scanHoldCv.notify_all();
 }
 
 bool MovieWindow::PlayFrom(int32_t fromMs) {
@@ -501,9 +553,10 @@ int32_t MovieWindow::Position() {
     // A last frame whose time has passed unseen is as good as shown.
     done = d.eof && now >= d.lastVideoEndMs && now >= soundEnd;
   }
-  if (done) return lengthMs_;
+  const int32_t length = lengthMs_.load();
+  if (done) return length;
   // Short of the end mark until the last frame has really had its time.
-  const int64_t cap = std::max<int64_t>(0, int64_t(lengthMs_) - 17);
+  const int64_t cap = std::max<int64_t>(0, int64_t(length) - 17);
   return int32_t(std::clamp<int64_t>(now, 0, cap));
 }
 
@@ -517,7 +570,7 @@ void MovieWindow::Refresh() {
     bool took = false;
     for (;;) {
       while (!d.video.empty() && d.video.front().ms <= now) {
-        av_frame_free(&newest);
+        g_ff->av_frame_free(&newest);
         newest = d.video.front().frame;
         d.video.pop_front();
         took = true;
@@ -528,19 +581,19 @@ void MovieWindow::Refresh() {
   }
   if (!newest) return;
   const int w = newest->width, h = newest->height;
-  d.sws = sws_getCachedContext(d.sws, w, h, AVPixelFormat(newest->format), w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR,
+  d.sws = g_ff->sws_getCachedContext(d.sws, w, h, AVPixelFormat(newest->format), w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR,
                                nullptr, nullptr, nullptr);
   if (d.sws) {
     picture_.assign(size_t(w) * size_t(h), 0);
     uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(picture_.data()), nullptr, nullptr, nullptr};
     int pitch[4] = {w * 4, 0, 0, 0};
-    sws_scale(d.sws, newest->data, newest->linesize, 0, h, dst, pitch);
+    g_ff->sws_scale(d.sws, newest->data, newest->linesize, 0, h, dst, pitch);
     width_ = w;
     height_ = h;
     ++framesShown_;
     if (parent_) BlitToWindow(parent_, 0, 0, w, h, picture_.data(), w, h, w * 4, 0, 0);
   }
-  av_frame_free(&newest);
+  g_ff->av_frame_free(&newest);
 }
 
 void MovieWindow::Stop() {

@@ -12,12 +12,22 @@
 // stays below the reported length until every frame has been shown for its
 // duration and the sound has been played to its end; then it is the length,
 // so a movie whose length the file overstates still ends, and one whose
-// length is understated still plays to its last frame.
+// length is understated still plays to its last frame. With a sound output
+// the movie's clock runs behind by the output's latency (see AudioMixer), so
+// the pictures keep to the sound as it is heard. Without one the sound is
+// decoded for its length and dropped.
+//
+// A file that states no length is read through for it on a thread of its
+// own; until that is done Length() is kLengthUnknown.
+//
+// FFmpeg is loaded by the first Create, not at the program's start.
 //
 // On the headless backend Refresh waits for the decoder whenever the frame
 // due is not decoded yet, so a test sees the same frames however the
 // threads are scheduled.
 #pragma once
+#include <atomic>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +40,8 @@ namespace plat {
 
 class MovieWindow {
  public:
+  static constexpr int32_t kLengthUnknown = INT32_MAX;
+
   // Opens and checks the movie at a virtual path (it must have a video or a
   // sound stream that decodes). Null when it cannot be played; nothing is
   // shown then. mixer may be null: the movie then plays without sound.
@@ -38,7 +50,7 @@ class MovieWindow {
   MovieWindow(const MovieWindow&) = delete;
   MovieWindow& operator=(const MovieWindow&) = delete;
 
-  int32_t Length() const { return lengthMs_; }
+  int32_t Length() const { return lengthMs_.load(); }
   // Only 100 (native size) is offered; false for anything else.
   bool SetZoom(int percent) const { return percent == 100; }
   // Starts playing (once); the frames and sound before fromMs are skipped.
@@ -68,11 +80,15 @@ class MovieWindow {
   std::unique_ptr<Impl> impl_;
   AudioMixer* mixer_ = nullptr;
   AudioBuffer* buffer_ = nullptr;
-  int32_t lengthMs_ = 0;
+  std::atomic<int32_t> lengthMs_{0};
   int width_ = 0;
   int height_ = 0;
   std::vector<uint32_t> picture_;
   int framesShown_ = 0;
 };
+
+// For tests: while held, the length scan of a file that states no length
+// waits before it starts.
+void SetMovieLengthScanHeld(bool held);
 
 }  // namespace plat

@@ -2,11 +2,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/cp932.h"
+#include "platform/glyph_outline.h"
+#include "platform/hostfs.h"
 #include "platform/sdl_window_handle.h"
 #include "platform/window_impl.h"
 
@@ -25,6 +30,273 @@ SDL_Window* g_sdlMainWindow = nullptr;
 void LogBox(const char* text, const char* caption) {
   std::fprintf(stderr, "[message box] %s: %s\n", Cp932ToUtf8(caption).c_str(),
                Cp932ToUtf8(text).c_str());
+}
+
+// ---- our own box: a small window of its own, its text drawn with the
+// program's glyph path, so that Japanese shows whatever fonts X has.
+
+constexpr int kBoxTextHeight = 16;
+constexpr int kBoxMargin = 24;
+constexpr int kButtonW = 88, kButtonH = 26, kButtonGap = 10, kStripH = 46;
+constexpr uint32_t kTextRgb = 0x000000, kPaneRgb = 0xFFFFFF, kStripRgb = 0xF0F0F0;
+constexpr uint32_t kButtonRgb = 0xE1E1E1, kButtonEdgeRgb = 0xADADAD, kFocusRgb = 0x0078D7;
+
+std::function<void(SDL_Window*)>& BoxShownHook() {
+  static std::function<void(SDL_Window*)> hook;
+  return hook;
+}
+
+struct Canvas {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;  // 0x00RRGGBB
+  void Fill(int x, int y, int fw, int fh, uint32_t rgb) {
+    for (int yy = std::max(0, y); yy < std::min(h, y + fh); ++yy)
+      for (int xx = std::max(0, x); xx < std::min(w, x + fw); ++xx) px[size_t(yy) * size_t(w) + size_t(xx)] = rgb;
+  }
+  void Frame(int x, int y, int fw, int fh, uint32_t rgb) {
+    Fill(x, y, fw, 1, rgb);
+    Fill(x, y + fh - 1, fw, 1, rgb);
+    Fill(x, y, 1, fh, rgb);
+    Fill(x + fw - 1, y, 1, fh, rgb);
+  }
+  // Coverage 0..64 of the text colour over what is there.
+  void Blend(int x, int y, uint32_t rgb, int cover) {
+    if (x < 0 || y < 0 || x >= w || y >= h || cover <= 0) return;
+    uint32_t& d = px[size_t(y) * size_t(w) + size_t(x)];
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int a = int(d >> shift & 0xFF), b = int(rgb >> shift & 0xFF);
+      out |= uint32_t(a + (b - a) * std::min(cover, 64) / 64) << shift;
+    }
+    d = out;
+  }
+};
+
+// The text's cp932 characters, line by line (CR LF, LF or CR end a line).
+std::vector<std::vector<uint32_t>> SplitLines(const char* text) {
+  std::vector<std::vector<uint32_t>> lines(1);
+  for (const uint8_t* p = reinterpret_cast<const uint8_t*>(text); *p;) {
+    if (*p == '\r' || *p == '\n') {
+      p += (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
+      lines.emplace_back();
+    } else if (IsCp932LeadByte(*p) && p[1]) {
+      lines.back().push_back(uint32_t(p[0]) << 8 | p[1]);
+      p += 2;
+    } else {
+      lines.back().push_back(*p++);
+    }
+  }
+  return lines;
+}
+
+int LineWidth(HFONT font, const std::vector<uint32_t>& line) {
+  int w = 0;
+  for (uint32_t code : line) {
+    GlyphMetrics gm;
+    if (GetGlyphOutline(font, code, kGlyphGray8, &gm, 0, nullptr) != kGlyphError) w += gm.cellIncX;
+  }
+  return w;
+}
+
+void DrawLine(Canvas& c, HFONT font, const std::vector<uint32_t>& line, int x, int baseline, uint32_t rgb) {
+  std::vector<uint8_t> bits;
+  for (uint32_t code : line) {
+    GlyphMetrics gm;
+    const uint32_t size = GetGlyphOutline(font, code, kGlyphGray8, &gm, 0, nullptr);
+    if (size == kGlyphError) continue;
+    if (size > 0) {
+      bits.assign(size, 0);
+      if (GetGlyphOutline(font, code, kGlyphGray8, &gm, size, bits.data()) != kGlyphError) {
+        const uint32_t stride = GlyphStride(gm.blackBoxX);
+        for (uint32_t row = 0; row < gm.blackBoxY; ++row)
+          for (uint32_t col = 0; col < gm.blackBoxX; ++col)
+            c.Blend(x + gm.originX + int(col), baseline - gm.originY + int(row), rgb, bits[row * stride + col]);
+      }
+    }
+    x += gm.cellIncX;
+  }
+}
+
+struct OwnBox {
+  HFONT font = nullptr;
+  std::vector<std::vector<uint32_t>> lines;
+  int ascent = 0, lineH = 0;
+  BoxButtons buttons = kBoxOk;
+  int focus = 0;  // the button Enter presses
+  Canvas canvas;
+
+  int Count() const { return buttons == kBoxOkCancel ? 2 : 1; }
+  int Result(int button) const { return button == 1 ? kIdCancel : kIdOk; }
+  SDL_Rect ButtonRect(int i) const {
+    const int right = canvas.w - kBoxMargin + 12;
+    const int x = right - (Count() - i) * kButtonW - (Count() - 1 - i) * kButtonGap;
+    return SDL_Rect{x, canvas.h - kStripH + (kStripH - kButtonH) / 2, kButtonW, kButtonH};
+  }
+  void Layout() {
+    int textW = 0;
+    for (const auto& line : lines) textW = std::max(textW, LineWidth(font, line));
+    const int buttonsW = Count() * kButtonW + (Count() - 1) * kButtonGap;
+    canvas.w = std::clamp(std::max(textW, buttonsW) + 2 * kBoxMargin, 240, 1000);
+    canvas.h = std::min(2 * kBoxMargin + int(lines.size()) * lineH + kStripH, 700);
+    canvas.px.assign(size_t(canvas.w) * size_t(canvas.h), kPaneRgb);
+  }
+  void Draw() {
+    Canvas& c = canvas;
+    c.Fill(0, 0, c.w, c.h, kPaneRgb);
+    c.Fill(0, c.h - kStripH, c.w, kStripH, kStripRgb);
+    int y = kBoxMargin;
+    for (const auto& line : lines) {
+      DrawLine(c, font, line, kBoxMargin, y + ascent, kTextRgb);
+      y += lineH;
+    }
+    static const std::vector<uint32_t> kLabels[2] = {{'O', 'K'}, {'C', 'a', 'n', 'c', 'e', 'l'}};
+    for (int i = 0; i < Count(); ++i) {
+      const SDL_Rect r = ButtonRect(i);
+      c.Fill(r.x, r.y, r.w, r.h, kButtonRgb);
+      c.Frame(r.x, r.y, r.w, r.h, i == focus ? kFocusRgb : kButtonEdgeRgb);
+      if (i == focus) c.Frame(r.x + 1, r.y + 1, r.w - 2, r.h - 2, kFocusRgb);
+      const int lw = LineWidth(font, kLabels[i]);
+      DrawLine(c, font, kLabels[i], r.x + (r.w - lw) / 2, r.y + (r.h - lineH) / 2 + ascent, kTextRgb);
+    }
+  }
+  void Present(SDL_Window* window) {
+    SDL_Surface* dst = SDL_GetWindowSurface(window);
+    if (!dst) return;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(canvas.px.data(), canvas.w, canvas.h, 32, canvas.w * 4,
+                                                          SDL_PIXELFORMAT_RGB888);
+    if (src) {
+      SDL_BlitSurface(src, nullptr, dst, nullptr);
+      SDL_FreeSurface(src);
+    }
+    SDL_UpdateWindowSurface(window);
+  }
+};
+
+// Shows the box and waits for an answer. 0 when it cannot be shown. A
+// signal to end the program closes it (Cancel, or OK when that is the only
+// button) and is passed on, so the program then ends as it would without a
+// box.
+int ShowOwnBox(const char* text, const char* caption, BoxButtons buttons) {
+  const bool initHere = !SDL_WasInit(SDL_INIT_VIDEO);
+  if (initHere && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+  struct VideoRef {  // what was started here is stopped here
+    bool own;
+    ~VideoRef() {
+      if (own) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+  } videoRef{initHere};
+  // Nobody could answer a box there (a test may, through the hook).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || SDL_strcmp(driver, "dummy") == 0 || (SDL_strcmp(driver, "offscreen") == 0 && !BoxShownHook()))
+    return 0;
+  OwnBox box;
+  box.buttons = buttons;
+  FontParams fp;
+  fp.height = kBoxTextHeight;
+  fp.faceName = "IPAGothic";
+  box.font = CreateFont(fp);
+  TextMetric tm;
+  if (!box.font || !GetTextMetrics(box.font, &tm)) {
+    if (box.font) DeleteFont(box.font);
+    return 0;
+  }
+  box.ascent = tm.ascent;
+  box.lineH = tm.height + 4;
+  box.lines = SplitLines(text);
+  box.Layout();
+  box.Draw();
+
+  SDL_Window* parent = SdlMainWindow();
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (parent) {
+    int px, py, pw, ph;
+    SDL_GetWindowPosition(parent, &px, &py);
+    SDL_GetWindowSize(parent, &pw, &ph);
+    x = px + (pw - box.canvas.w) / 2;
+    y = py + (ph - box.canvas.h) / 2;
+  }
+  const std::string title = Cp932ToUtf8(caption);
+  // The box draws into the window's own surface: no GL context for it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, box.canvas.w, box.canvas.h,
+                                        SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
+  if (!window) {
+    DeleteFont(box.font);
+    return 0;
+  }
+  if (parent) SDL_SetWindowModalFor(window, parent);
+  SDL_RaiseWindow(window);
+  box.Present(window);
+  const Uint32 id = SDL_GetWindowID(window);
+  if (BoxShownHook()) BoxShownHook()(window);
+
+  const int dismiss = box.Result(box.Count() - 1);  // Escape, the close button, a signal
+  int answer = 0;
+  bool quit = false;
+  std::vector<SDL_Event> passOn;  // what the main window must still see
+  while (answer == 0) {
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, 50)) continue;
+    switch (e.type) {
+      case SDL_QUIT:
+        quit = true;
+        answer = dismiss;
+        break;
+      case SDL_KEYDOWN:
+        if (e.key.windowID != id) break;
+        switch (e.key.keysym.sym) {
+          case SDLK_RETURN:
+          case SDLK_KP_ENTER:
+          case SDLK_SPACE:
+            answer = box.Result(box.focus);
+            break;
+          case SDLK_ESCAPE:
+            answer = dismiss;
+            break;
+          case SDLK_TAB:
+          case SDLK_LEFT:
+          case SDLK_RIGHT:
+            box.focus = (box.focus + 1) % box.Count();
+            box.Draw();
+            box.Present(window);
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYUP:
+        passOn.push_back(e);  // a key held when the box came up is let go there
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.windowID != id || e.button.button != SDL_BUTTON_LEFT) break;
+        for (int i = 0; i < box.Count(); ++i) {
+          const SDL_Rect r = box.ButtonRect(i);
+          const SDL_Point p{e.button.x, e.button.y};
+          if (SDL_PointInRect(&p, &r)) answer = box.Result(i);
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.windowID == id) {
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) answer = dismiss;
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            box.Present(window);
+        } else if (e.window.event != SDL_WINDOWEVENT_CLOSE) {
+          passOn.push_back(e);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  SDL_DestroyWindow(window);
+  DeleteFont(box.font);
+  for (SDL_Event& e : passOn) SDL_PushEvent(&e);
+  if (quit) {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+  }
+  return answer;
 }
 
 }  // namespace
@@ -63,6 +335,11 @@ int MessageBox(const char* textCp932, const char* captionCp932, BoxButtons butto
     return answer == kIdCancel ? kIdCancel : kIdOk;
   }
 
+  const int own = ShowOwnBox(text, caption, buttons);
+  if (own != 0) return own;
+
+  // Our own box could not be made: SDL's (it needs X core fonts for
+  // anything but Latin text).
   const std::string utf8Text = Cp932ToUtf8(text);
   const std::string utf8Caption = Cp932ToUtf8(caption);
   SDL_MessageBoxButtonData data[2];
@@ -90,5 +367,7 @@ int MessageBox(const char* textCp932, const char* captionCp932, BoxButtons butto
   // Closing the box without a button counts as Cancel.
   return pressed == kIdOk ? kIdOk : kIdCancel;
 }
+
+void SetBoxShownHook(std::function<void(SDL_Window*)> hook) { BoxShownHook() = std::move(hook); }
 
 }  // namespace plat

@@ -86,6 +86,8 @@ bool CMovie::RunFrame(HWND) {
     state = 2;
   }
   const int32_t position = mciWindow ? mciWindow->Position() : 0;
+  // A file that states no length has it found while it plays.
+  if (mciWindow) length = mciWindow->Length();
   if (position < length - 16) {
     mciWindow->Refresh();
     return true;

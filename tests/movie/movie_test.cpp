@@ -164,14 +164,48 @@ TEST_F(CMovieTest, MovieThatDoesNotOpenSaysSoOnceAndEnds) {
   }
 }
 
+// The end mark is the length less 16 ms: a file that states 16 ms or less
+// ends on the first poll, however long its pictures really go on.
 TEST_F(CMovieTest, ShortMovieEndsOnItsFirstPoll) {
+  struct Case {
+    int statedMs;
+    bool endsAtOnce;
+  };
+  for (const Case c : {Case{10, true}, Case{16, true}, Case{17, false}}) {
+    SCOPED_TRACE(c.statedMs);
+    moviegen::ClipSpec spec = ThreeColours();  // 3 s of pictures
+    spec.sampleRate = 0;
+    spec.container = "matroska";
+    spec.statedMs = c.statedMs;
+    Clip("qv_op.mpg", spec);
+    cdib[CDIB_BACK_BUFFER]->Fill(0x405060, nullptr);
+    g_app->mode = MODE_OPENING_MOVIE;
+    CMovie m(window_, nullptr, "qv_op.mpg", 0);
+    g_mouseState->leftButton = 1;
+    Frame(m);
+    if (c.endsAtOnce) {
+      ExpectHandedBack(m);
+      continue;
+    }
+    ASSERT_EQ(g_app->mode, MODE_OPENING_MOVIE);
+    EXPECT_EQ(m.length, c.statedMs);
+    // Played to its last picture (the start's and the end's waits on top).
+    EXPECT_NEAR(FramesUntilScript(m, 5000), 3100, 100);
+    ExpectHandedBack(m);
+  }
+}
+
+// Without a sound device the movie's sound has nowhere to go; a movie longer
+// than what is decoded ahead still plays to its end.
+TEST_F(CMovieTest, LongMovieWithoutASoundDeviceEnds) {
+  g_soundDevice.Release();
+  plat::SetHeadlessAudioFails(true);
+  ASSERT_FALSE(g_soundDevice.Create(window_));
   moviegen::ClipSpec spec;
-  spec.runs = {{0xFFFFFF, 1}};  // one frame of 40 ms: the end mark is passed by the first poll
-  spec.sampleRate = 0;
+  spec.runs = {{0x808080, 150}};  // 6 s, with sound
   Clip("qv_op.mpg", spec);
   CMovie m(window_, nullptr, "qv_op.mpg", 0);
-  g_mouseState->leftButton = 1;
-  Frame(m);
+  EXPECT_NEAR(FramesUntilScript(m, 9000), 6100, 200);
   ExpectHandedBack(m);
 }
 
@@ -226,6 +260,26 @@ TEST(MovieRun, OpeningMovieInTheProgram) {
   EXPECT_GT(loud, 44100u / 2);
   ASSERT_GT(sound.size(), 44100u / 5 * 2);
   for (size_t i = sound.size() - 44100 / 5 * 2; i < sound.size(); ++i) ASSERT_EQ(sound[i], 0);
+}
+
+// The whole program on a machine without an audio device: the opening
+// movie, with its sound track, ends and the script goes on.
+TEST(MovieRun, LongMovieWithoutAnAudioDevice) {
+  g_soundDevice.Release();  // an earlier run's device is kept otherwise
+  plat::SetHeadlessAudioFails(true);
+  harness::Options options;
+  options.setup = [](const std::string& dir) {
+    moviegen::ClipSpec spec;
+    spec.runs = {{0xE02020, 125}};  // 5 s
+    ASSERT_TRUE(moviegen::WriteClip(dir + "/qv_op.mpg", spec));
+  };
+  harness::GameRun run(options);
+  ASSERT_TRUE(run.RunFor(50));
+  ASSERT_EQ(g_soundDevice.Device(), nullptr);
+  g_app->mode = MODE_OPENING_MOVIE;
+  const uint32_t start = run.Now();
+  ASSERT_TRUE(run.RunUntil([] { return g_app->mode != MODE_OPENING_MOVIE; }, 8000));
+  EXPECT_NEAR(double(run.Now() - start), 5100, 200);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "movie/movie_fixture.h"
@@ -168,6 +170,80 @@ TEST_F(MovieWindowTest, TruncatedFileEndsWhereItsDataEnds) {
   ASSERT_TRUE(m->PlayFrom(0));
   Play(*m, nullptr, 3500);
   EXPECT_EQ(m->Position(), m->Length());
+}
+
+// Nothing takes the sound: it must not pile up and hold back the pictures.
+TEST_F(MovieWindowTest, WithoutASoundOutputALongMovieEnds) {
+  moviegen::ClipSpec spec;
+  spec.runs = {{0x808080, 125}, {0x2020E0, 25}};  // 6 s, with sound
+  const std::string path = Clip("long.mpg", spec);
+  auto m = MovieWindow::Create(nullptr, path, nullptr);
+  ASSERT_NE(m, nullptr);
+  EXPECT_FALSE(m->HasSound());
+  EXPECT_NEAR(m->Length(), 6000, 60);
+  ASSERT_TRUE(m->PlayFrom(0));
+  std::vector<uint32_t> centre;
+  Play(*m, nullptr, 5900, &centre);
+  EXPECT_TRUE(Near(centre.back(), 0x2020E0)) << std::hex << centre.back();
+  EXPECT_LT(m->Position(), m->Length() - 16);
+  Play(*m, nullptr, 200);
+  EXPECT_EQ(m->Position(), m->Length());
+}
+
+// The pictures wait for the sound to reach the speaker, and so does the end.
+TEST_F(MovieWindowTest, PicturesKeepToTheOutputLatency) {
+  moviegen::ClipSpec spec = ThreeColours();
+  const std::string path = Clip("clip.mpg", spec);
+  for (const int latency : {0, 50}) {
+    SCOPED_TRACE(latency);
+    plat::AudioMixer mixer;
+    mixer.SetOutputLatencyMs(latency);
+    auto m = MovieWindow::Create(nullptr, path, &mixer);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->PlayFrom(0));
+    std::vector<uint32_t> centre;  // centre[i] at (i + 1) * 10 ms
+    Play(*m, &mixer, 3030, &centre);
+    // Red until 1000 ms of the movie's time, then green.
+    const size_t green = size_t(1000 + latency) / 10 + 1;
+    EXPECT_TRUE(Near(centre[green - 3], 0xE02020)) << std::hex << centre[green - 3];
+    EXPECT_TRUE(Near(centre[green + 1], 0x20E020)) << std::hex << centre[green + 1];
+    if (latency > 0) {
+      EXPECT_LT(m->Position(), m->Length() - 16);
+    }
+    Play(*m, &mixer, 30 + uint32_t(latency));
+    EXPECT_EQ(m->Position(), m->Length());
+  }
+}
+
+// The bare picture stream states no length: it is found aside while the
+// movie plays, and the end is reached whether it is found yet or not.
+TEST_F(MovieWindowTest, LengthNotStatedIsFoundWhilePlaying) {
+  moviegen::ClipSpec spec = ThreeColours();
+  spec.container = "mpeg1video";
+  spec.sampleRate = 0;
+  const std::string path = Clip("bare.mpg", spec);
+  for (const bool found : {true, false}) {
+    SCOPED_TRACE(found ? "found" : "still looking");
+    plat::SetMovieLengthScanHeld(true);
+    auto m = MovieWindow::Create(nullptr, path, nullptr);  // does not read the file through
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->Length(), MovieWindow::kLengthUnknown);
+    ASSERT_TRUE(m->PlayFrom(0));
+    Play(*m, nullptr, 1000);
+    EXPECT_NEAR(m->Position(), 1000, 20);
+    if (found) {
+      plat::SetMovieLengthScanHeld(false);
+      for (int i = 0; i < 1000 && m->Length() == MovieWindow::kLengthUnknown; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_NEAR(m->Length(), 3000, 60);
+    }
+    Play(*m, nullptr, 1900);
+    EXPECT_LT(m->Position(), m->Length() - 16);
+    Play(*m, nullptr, 200);
+    EXPECT_EQ(m->Position(), m->Length());
+    EXPECT_EQ(m->FramesShown(), 75);
+  }  // destroyed with its scan still held: it is let go
+  plat::SetMovieLengthScanHeld(false);
 }
 
 TEST_F(MovieWindowTest, DestroyedWhilePlaying) {

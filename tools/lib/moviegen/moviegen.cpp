@@ -7,6 +7,9 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace moviegen {
 namespace {
@@ -50,11 +53,29 @@ void Yuv(uint32_t rgb, int* y, int* u, int* v) {
   *v = int(std::lround(128 + 0.439 * r - 0.368 * g - 0.071 * b));
 }
 
+// Overwrites the segment's Duration element (an 8-byte float in the
+// default millisecond scale).
+bool StateLength(const std::string& hostPath, int ms) {
+  std::fstream f(hostPath, std::ios::in | std::ios::out | std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(f)), {});
+  const size_t at = bytes.find("\x44\x89\x88");
+  if (!f || at == std::string::npos) return false;
+  const double value = ms;
+  uint64_t bits;
+  std::memcpy(&bits, &value, 8);
+  char be[8];
+  for (int i = 0; i < 8; ++i) be[i] = char(bits >> (56 - 8 * i));
+  f.clear();
+  f.seekp(std::streamoff(at + 3));
+  f.write(be, 8);
+  return bool(f);
+}
+
 }  // namespace
 
 bool WriteClip(const std::string& hostPath, const ClipSpec& spec) {
   Output o;
-  if (avformat_alloc_output_context2(&o.oc, nullptr, "mpeg", hostPath.c_str()) < 0) return false;
+  if (avformat_alloc_output_context2(&o.oc, nullptr, spec.container.c_str(), hostPath.c_str()) < 0) return false;
   o.frame = av_frame_alloc();
   o.pkt = av_packet_alloc();
   if (!o.frame || !o.pkt) return false;
@@ -154,6 +175,8 @@ bool WriteClip(const std::string& hostPath, const ClipSpec& spec) {
   if (ok && o.vctx) ok = Drain(o, o.vctx, o.vst, nullptr);
   if (ok && o.actx) ok = Drain(o, o.actx, o.ast, nullptr);
   if (ok) ok = av_write_trailer(o.oc) >= 0;
+  if (ok && o.oc->pb) avio_closep(&o.oc->pb);
+  if (ok && spec.statedMs >= 0) ok = StateLength(hostPath, spec.statedMs);
   return ok;
 }
 

@@ -1,5 +1,6 @@
-// Writes small MPEG program-stream clips (MPEG-1 video, MPEG audio layer II)
-// for the movie tests: runs of solid colours and a sine tone.
+// Writes small movie clips (MPEG-1 video, MPEG audio layer II; a program
+// stream unless asked otherwise) for the movie tests: runs of solid colours
+// and a sine tone.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,6 +22,12 @@ struct ClipSpec {
   int channels = 2;               // 1 or 2
   double toneHz = 440.0;
   int soundMs = -1;               // -1: as long as the pictures
+  // "mpeg" (program stream), "mpeg1video" (the bare picture stream: no
+  // stated length, no sound) or "matroska".
+  std::string container = "mpeg";
+  // Matroska only: the length the file states, whatever it holds; -1: the
+  // true one.
+  int statedMs = -1;
 };
 
 // False when the clip could not be written.
