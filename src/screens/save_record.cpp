@@ -32,7 +32,6 @@ namespace {
 
 constexpr int kScreenW = 800, kScreenH = 600;
 constexpr int kThumbW = 100, kThumbH = 75, kThumbStep = 8;
-constexpr int kSavedVars = 128;
 // Limits of the tables other parts of the program index with saved values.
 constexpr int kBackgroundCount = 75;     // area prefixes of the stage pictures
 constexpr int kMapSituationCount = 21;   // rows of the map tables
