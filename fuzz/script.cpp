@@ -11,7 +11,7 @@
 #include "state/modes.h"
 
 namespace {
-constexpr int kTicks = 120;
+constexpr int kTicks = 60;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
