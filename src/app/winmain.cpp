@@ -77,6 +77,8 @@ void OnCreate(HWND window) {
   g_app = new CApp(window, g_hInstance);
   g_scrEngine = new CScrEngine(window);
   g_app->mode = MODE_LOGO;
+  // Writes killed midway in an earlier run leave their temporary files.
+  plat::RemoveWriteLeftovers(plat::GetCurrentDir() + "\\save");
   LoadConfig();
   // The stored flag already says full screen; it is not flipped here.
   if (g_config.fullScreen) g_display->ToggleFullScreen(window);

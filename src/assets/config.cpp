@@ -1,5 +1,6 @@
 #include "assets/config.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -48,10 +49,23 @@ SConfigData DefaultConfig() {
 // The defaults hold from before the window exists.
 SConfigData g_config = DefaultConfig();
 
+void ApplyConfigBytes(const void* data, size_t size, bool readOk) {
+  if (!readOk) {
+    g_config = DefaultConfig();
+    return;
+  }
+  std::memcpy(&g_config, data, std::min(size, sizeof g_config));
+  ClampSettings(g_config);
+}
+
 bool ReadConfigFile() {
+  // Read aside first: a read that fails part-way must leave no partial,
+  // unclamped bytes in the block.
+  static SConfigData image;
+  image = g_config;
   size_t got = 0;
-  bool opened = plat::ReadFilePrefix(ConfigPath(), &g_config, sizeof g_config, &got);
-  if (opened) ClampSettings(g_config);
+  const bool opened = plat::ReadFilePrefix(ConfigPath(), &image, sizeof image, &got);
+  ApplyConfigBytes(&image, sizeof image, opened);
   return opened;
 }
 

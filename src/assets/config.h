@@ -57,8 +57,13 @@ extern SConfigData g_config;
 // The block as a first start has it.
 SConfigData DefaultConfig();
 // Reads "save\Config.dat" under the working directory over the start of
-// g_config (a short file leaves the rest as it is); false when there is no
-// file. ResetConfig and LoadConfig (app/config_load.h) put the block into the
-// sound channels and the engine as well.
+// g_config (a short file leaves the rest as it is); false, with g_config
+// back to the defaults, when there is no file or a read fails. ResetConfig
+// and LoadConfig (app/config_load.h) put the block into the sound channels
+// and the engine as well.
 bool ReadConfigFile();
-bool SaveConfig();   // whole-file write through a temporary file
+bool SaveConfig();
+// What a read of the settings file gave, put into g_config: the bytes over
+// the start of the block (a longer image is cut), out-of-range settings
+// clamped; after a failed read (readOk false), the defaults.
+void ApplyConfigBytes(const void* data, size_t size, bool readOk);   // whole-file write through a temporary file

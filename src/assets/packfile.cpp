@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "assets/paths.h"
@@ -51,16 +52,28 @@ SPackHandle* MakeHandle(int fd, uint32_t base, uint32_t size) {
 SPackHandle* OpenMember(const std::string& archive, const std::string& member, SPackEntry* entry) {
   int fd = plat::OpenForRead(archive);
   if (fd < 0) return nullptr;
+  bool found = ScanPackArchive(fd, [&](const SPackEntry& e, const std::string& name) {
+    if (name != member) return false;
+    entry->offset = e.offset;
+    entry->flags = e.flags;
+    entry->decodedSize = e.decodedSize;
+    entry->storedSize = e.storedSize;
+    return true;
+  });
+  if (!found) {
+    close(fd);
+    return nullptr;
+  }
+  return MakeHandle(fd, entry->offset, entry->storedSize);
+}
+
+}  // namespace
+
+bool ScanPackArchive(int fd, const std::function<bool(const SPackEntry&, const std::string&)>& visit) {
   uint8_t header[16];
-  if (!PreadAll(fd, header, sizeof header, 0) || std::memcmp(header, kMagic, 8) != 0) {
-    close(fd);
-    return nullptr;
-  }
+  if (!PreadAll(fd, header, sizeof header, 0) || std::memcmp(header, kMagic, 8) != 0) return false;
   int32_t count = static_cast<int32_t>(Le32(header + 12));
-  if (count <= 0) {
-    close(fd);
-    return nullptr;
-  }
+  if (count <= 0) return false;
   std::vector<uint8_t> block(static_cast<size_t>(kEntriesPerRead) * 48);
   for (int32_t first = 0; first < count; first += kEntriesPerRead) {
     int32_t batch = std::min(count - first, kEntriesPerRead);
@@ -75,20 +88,111 @@ SPackHandle* OpenMember(const std::string& archive, const std::string& member, S
       size_t len = strnlen(reinterpret_cast<const char*>(e), 32);
       std::string name(reinterpret_cast<const char*>(e), len);
       plat::LowerAsciiCp932(name);
-      if (name != member) continue;
-      entry->offset = Le32(e + 32);
-      entry->flags = Le32(e + 36);
-      entry->decodedSize = Le32(e + 40);
-      entry->storedSize = Le32(e + 44);
-      return MakeHandle(fd, entry->offset, entry->storedSize);
+      SPackEntry entry{};
+      std::memcpy(entry.name, e, 32);
+      entry.offset = Le32(e + 32);
+      entry.flags = Le32(e + 36);
+      entry.decodedSize = Le32(e + 40);
+      entry.storedSize = Le32(e + 44);
+      if (visit(entry, name)) return true;
     }
     if (whole < batch) break;
   }
-  close(fd);
-  return nullptr;
+  return false;
 }
 
-}  // namespace
+int DecodePackStages(uint32_t stages, std::vector<uint8_t>& data, uint32_t* failedStage) {
+  stages &= PACK_STAGE_MASK;
+  if (stages & PACK_SCRAMBLED) Unscramble(data.data(), data.size());
+  struct Stage {
+    uint32_t flag;
+    int (*decode)(const uint8_t*, size_t, std::vector<uint8_t>&);
+  };
+  static const Stage kStages[] = {
+      {PACK_RANK, DecodeRank}, {PACK_RANGE, DecodeRange},
+      {PACK_LZSS, DecodeLzss}, {PACK_BWT, DecodeBwt},
+  };
+  for (const Stage& stage : kStages) {
+    if ((stages & stage.flag) == 0) continue;
+    std::vector<uint8_t> next;
+    int r;
+    try {
+      r = stage.decode(data.data(), data.size(), next);
+    } catch (const std::bad_alloc&) {
+      r = PACK_DECODE_TOO_BIG;
+    }
+    if (r != PACK_DECODE_OK) {
+      if (failedStage != nullptr) *failedStage = stage.flag;
+      return r;
+    }
+    data.swap(next);
+  }
+  return PACK_DECODE_OK;
+}
+
+int LoadPackMember(int fd, const SPackEntry& entry, const std::string& what, std::vector<uint8_t>& data,
+                   uint32_t* size) {
+  data.clear();
+  *size = 0;
+  if (entry.decodedSize > kPackMaxSize || entry.storedSize > kPackMaxSize) {
+    std::fprintf(stderr, "CPackFile: %s: size %u/%u beyond the limit\n", what.c_str(), entry.decodedSize,
+                 entry.storedSize);
+    return PACKFILE_NO_MEMORY;
+  }
+  // A member that does not fit in its file fails before anything is
+  // allocated for it.
+  struct stat st;
+  if (fstat(fd, &st) != 0 || uint64_t{entry.offset} + entry.storedSize > static_cast<uint64_t>(st.st_size)) {
+    std::fprintf(stderr, "CPackFile: %s: %u bytes at %u run past the file\n", what.c_str(), entry.storedSize,
+                 entry.offset);
+    return PACKFILE_READ_ERROR;
+  }
+  std::vector<uint8_t> raw;
+  try {
+    raw.resize(entry.storedSize + size_t{1});
+  } catch (const std::bad_alloc&) {
+    return PACKFILE_NO_MEMORY;
+  }
+  SPackHandle h;
+  h.fd = fd;
+  h.base = entry.offset;
+  h.size = entry.storedSize;
+  uint32_t got = 0;
+  if (!ReadPackedFile(&h, raw.data(), entry.storedSize, &got) || got != entry.storedSize) {
+    std::fprintf(stderr, "CPackFile: %s: read %u of %u bytes\n", what.c_str(), got, entry.storedSize);
+    return PACKFILE_READ_ERROR;
+  }
+  uint32_t stages = entry.flags & PACK_STAGE_MASK;
+  if (stages == 0) {
+    // The decoded size wins; bytes past the stored ones read as zero.
+    try {
+      raw.resize(entry.decodedSize + size_t{1}, 0);
+    } catch (const std::bad_alloc&) {
+      return PACKFILE_NO_MEMORY;
+    }
+    raw[entry.decodedSize] = 0;
+    *size = entry.decodedSize;
+    data = std::move(raw);
+    return PACKFILE_OK;
+  }
+  raw.resize(entry.storedSize);
+  uint32_t failed = 0;
+  int r = DecodePackStages(stages, raw, &failed);
+  if (r != PACK_DECODE_OK) {
+    std::fprintf(stderr, "CPackFile: %s: stage %#x %s\n", what.c_str(), failed,
+                 r == PACK_DECODE_TOO_BIG ? "too large" : "damaged");
+    return r == PACK_DECODE_TOO_BIG ? PACKFILE_NO_MEMORY : PACKFILE_READ_ERROR;
+  }
+  const uint32_t decoded = static_cast<uint32_t>(raw.size());
+  try {
+    raw.push_back(0);
+  } catch (const std::bad_alloc&) {
+    return PACKFILE_NO_MEMORY;
+  }
+  *size = decoded;
+  data = std::move(raw);
+  return PACKFILE_OK;
+}
 
 SPackHandle* OpenPackedFile(const std::string& name, SPackEntry* entry) {
   if (name.empty() || entry == nullptr) return nullptr;
@@ -172,87 +276,12 @@ int CPackFile::Open(const std::string& path) {
     ClosePackedFile(h);
     return PACKFILE_NO_SIZE;
   }
-  if (entry.decodedSize > kPackMaxSize || entry.storedSize > kPackMaxSize) {
-    std::fprintf(stderr, "CPackFile: %s: size %u/%u beyond the limit\n", path.c_str(),
-                 entry.decodedSize, entry.storedSize);
-    ClosePackedFile(h);
-    return PACKFILE_NO_MEMORY;
-  }
-  // A member that does not fit in its file fails before anything is
-  // allocated for it.
-  struct stat st;
-  if (fstat(h->fd, &st) != 0 || uint64_t{h->base} + entry.storedSize > static_cast<uint64_t>(st.st_size)) {
-    std::fprintf(stderr, "CPackFile: %s: %u bytes at %u run past the file\n", path.c_str(),
-                 entry.storedSize, h->base);
+  entry.offset = h->base;
+  const int r = LoadPackMember(h->fd, entry, path, data_, &size_);
+  if (r != PACKFILE_OK) {
     ClosePackedFile(h);
     Close();
-    return PACKFILE_READ_ERROR;
-  }
-  std::vector<uint8_t> raw;
-  try {
-    raw.resize(entry.storedSize + size_t{1});
-  } catch (const std::bad_alloc&) {
-    ClosePackedFile(h);
-    return PACKFILE_NO_MEMORY;
-  }
-  uint32_t got = 0;
-  if (!ReadPackedFile(h, raw.data(), entry.storedSize, &got) || got != entry.storedSize) {
-    std::fprintf(stderr, "CPackFile: %s: read %u of %u bytes\n", path.c_str(), got, entry.storedSize);
-    ClosePackedFile(h);
-    Close();
-    return PACKFILE_READ_ERROR;
-  }
-  uint32_t stages = entry.flags & PACK_STAGE_MASK;
-  if (stages == 0) {
-    // The decoded size wins; bytes past the stored ones read as zero.
-    size_ = entry.decodedSize;
-    try {
-      raw.resize(size_ + size_t{1}, 0);
-    } catch (const std::bad_alloc&) {
-      ClosePackedFile(h);
-      Close();
-      return PACKFILE_NO_MEMORY;
-    }
-    raw[size_] = 0;
-    data_ = std::move(raw);
-  } else {
-    raw.resize(entry.storedSize);
-    if (stages & PACK_SCRAMBLED) Unscramble(raw.data(), raw.size());
-    struct Stage {
-      uint32_t flag;
-      int (*decode)(const uint8_t*, size_t, std::vector<uint8_t>&);
-    };
-    static const Stage kStages[] = {
-        {PACK_RANK, DecodeRank}, {PACK_RANGE, DecodeRange},
-        {PACK_LZSS, DecodeLzss}, {PACK_BWT, DecodeBwt},
-    };
-    for (const Stage& stage : kStages) {
-      if ((stages & stage.flag) == 0) continue;
-      std::vector<uint8_t> next;
-      int r;
-      try {
-        r = stage.decode(raw.data(), raw.size(), next);
-      } catch (const std::bad_alloc&) {
-        r = PACK_DECODE_TOO_BIG;
-      }
-      if (r != PACK_DECODE_OK) {
-        std::fprintf(stderr, "CPackFile: %s: stage %#x %s\n", path.c_str(), stage.flag,
-                     r == PACK_DECODE_TOO_BIG ? "too large" : "damaged");
-        ClosePackedFile(h);
-        Close();
-        return r == PACK_DECODE_TOO_BIG ? PACKFILE_NO_MEMORY : PACKFILE_READ_ERROR;
-      }
-      raw.swap(next);
-    }
-    size_ = static_cast<uint32_t>(raw.size());
-    try {
-      raw.push_back(0);
-    } catch (const std::bad_alloc&) {
-      ClosePackedFile(h);
-      Close();
-      return PACKFILE_NO_MEMORY;
-    }
-    data_ = std::move(raw);
+    return r;
   }
   if (!ClosePackedFile(h)) {
     Close();

@@ -1,6 +1,7 @@
 // "PACKDAT." archives and the archive-aware file reader.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,19 @@ int64_t SeekPackedFile(SPackHandle* handle, int64_t offset, int origin);
 uint32_t TellPackedFile(const SPackHandle* handle);
 // False when closing the descriptor failed. Frees the handle either way.
 bool ClosePackedFile(SPackHandle* handle);
+
+// Calls visit with each whole entry of the archive open as fd and its name
+// lower-cased, in file order, until visit returns true. False when the file
+// is no archive or no visit returned true.
+bool ScanPackArchive(int fd, const std::function<bool(const SPackEntry&, const std::string&)>& visit);
+// Undoes the coding stages flagged (PACK_*) in place; a PACK_DECODE_*
+// result, and on a failure the stage that failed.
+int DecodePackStages(uint32_t stages, std::vector<uint8_t>& data, uint32_t* failedStage = nullptr);
+// Reads the member an entry describes (offset from the start of the file
+// open as fd) and undoes its stages: data the decoded bytes and one zero
+// byte, *size their count. A PACKFILE_* result; what names it in messages.
+int LoadPackMember(int fd, const SPackEntry& entry, const std::string& what, std::vector<uint8_t>& data,
+                   uint32_t* size);
 
 // Results of CPackFile::Open.
 enum {

@@ -79,9 +79,21 @@ std::unique_ptr<DibBlock> BuildPackedDib(const uint8_t* file, size_t size, int* 
     return nullptr;
   }
 
+  if (!SupportedDepth(bits)) {
+    std::fprintf(stderr, "bmp: refused a depth of %d bits\n", bits);
+    return nullptr;
+  }
   const int64_t table = TableBytes(bits, compression);
-  // An unsupported depth still gives the surface its size; its rows are never read.
-  const int64_t image = SupportedDepth(bits) ? RowStride(bits, width) * height : 0;
+  const int64_t stride = RowStride(bits, width);
+  const int64_t image = stride * height;
+  // Never more picture than the file can fill: a file may end inside its
+  // top row (writers that drop the last padding), not before.
+  const int64_t present = rowsOffset < size ? static_cast<int64_t>(size - rowsOffset) : 0;
+  if (image - present > stride) {
+    std::fprintf(stderr, "bmp: %d x %d rows need %lld bytes, the file holds %lld\n", width, height,
+                 static_cast<long long>(image), static_cast<long long>(present));
+    return nullptr;
+  }
   auto block = std::make_unique<DibBlock>();
   try {
     block->assign(static_cast<size_t>(40 + table + image + 4), 0);
@@ -242,12 +254,10 @@ int CDibCore::LoadFromDib(std::unique_ptr<DibBlock> dibBlock, int) {
     std::fprintf(stderr, "dib: picture block shorter than its rows\n");
     return 1;
   }
+  // The depth before the size: a refused picture leaves the surface alone.
+  if (!SupportedDepth(depth)) return 2;
   Resize(w, h);
   if (!bits) return 1;
-  if (!SupportedDepth(depth)) {
-    Fill(0, nullptr);
-    return 2;
-  }
   const uint8_t* table = hdr + 40;
   auto tableColour = [table](unsigned i) {
     const uint8_t* e = table + i * 4;

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kFrac = 20;
-constexpr int64_t kOne = int64_t{1} << kFrac;
 // Coordinates beyond this are refused, which keeps every fixed-point value
 // and product well inside 64 bits.
 constexpr int64_t kCoordLimit = int64_t{1} << 24;

@@ -19,7 +19,7 @@ bool HasCpuId() {
 CpuIdRegs CpuId(uint32_t leaf) {
   CpuIdRegs r;
 #ifdef KORV_X86
-  if (__get_cpuid_max(leaf & 0x80000000u, nullptr) >= leaf)
+  if (static_cast<uint32_t>(__get_cpuid_max(leaf & 0x80000000u, nullptr)) >= leaf)
     __cpuid(leaf, r.eax, r.ebx, r.ecx, r.edx);
 #else
   (void)leaf;

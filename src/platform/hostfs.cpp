@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -342,6 +343,32 @@ bool WriteFileAtomic(const std::string& virtPath, const void* data, size_t size)
     close(dfd);
   }
   return true;
+}
+
+int RemoveWriteLeftovers(const std::string& virtDir) {
+  std::string dir;
+  if (!ResolveExistingPath(virtDir, &dir)) return 0;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return 0;
+  std::vector<std::string> leftovers;
+  while (dirent* e = readdir(d)) {
+    // ".<name>.XXXXXX" as WriteFileAtomic names its temporary files.
+    const std::string name = e->d_name;
+    if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.') continue;
+    bool suffix = true;
+    for (size_t i = name.size() - 6; i < name.size(); ++i)
+      suffix = suffix && std::isalnum(static_cast<unsigned char>(name[i]));
+    if (suffix) leftovers.push_back(name);
+  }
+  closedir(d);
+  int removed = 0;
+  for (const std::string& name : leftovers) {
+    struct stat st;
+    const std::string path = JoinHost(dir, name);
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0) ++removed;
+  }
+  if (removed > 0) ForgetListingOf(dir);
+  return removed;
 }
 
 void ForgetDirectoryListings() {

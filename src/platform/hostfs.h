@@ -51,6 +51,9 @@ bool CreateDir(const std::string& virtPath);
 // renames it into place, so the old content or the new one survives a crash,
 // never a part. False (old file untouched) on any failure.
 bool WriteFileAtomic(const std::string& virtPath, const void* data, size_t size);
+// Removes the temporary files a write killed midway left in the directory;
+// the count removed.
+int RemoveWriteLeftovers(const std::string& virtDir);
 
 // Drops the cached directory listings (they also refresh on their own when
 // a directory's modification time changes).

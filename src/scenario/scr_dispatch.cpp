@@ -321,6 +321,12 @@ const SScrCommand* CScrEngine::Dispatch(const SScrCommand* c) {
       SetMode(MODE_DAY_DISPLAY);
       return next;
     case OP_MAP_MOVE:
+      // Only a situation the map tables have is stored: the save record
+      // carries it, and the map screen indexes its tables with it.
+      if (c->b2 >= kMapSituations) {
+        RefuseCommand("Bad Map Situation", c);
+        return nullptr;
+      }
       mapSituation = c->b2;
       mapKeep = c->b3;
       SetMode(MODE_MAP_MOVE);
@@ -329,6 +335,10 @@ const SScrCommand* CScrEngine::Dispatch(const SScrCommand* c) {
       if (mapKeep != 0 && !JumpTarget(c, c->Dword(4), &next)) return nullptr;
       break;
     case OP_INVESTIGATE:
+      if (c->b2 >= kInvestigatePlaces) {
+        RefuseCommand("Bad Investigate Place", c);
+        return nullptr;
+      }
       investigatePlace = c->b2;
       SetMode(MODE_INVESTIGATE);
       return next;

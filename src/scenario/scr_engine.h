@@ -536,6 +536,7 @@ extern const char* const g_cgVariantNames[kCgRows][kCgVariants];
 // (place ids, -1 past the count), and the scene scripts they lead to, looked
 // up at situation * 7 + the place's 1-based position.
 constexpr int kMapSituations = 21;
+constexpr int kInvestigatePlaces = 10;
 constexpr int kMapPlacesMax = 7;
 constexpr int kMapPlaceIds = 10;
 constexpr int kMapMoveScripts = kMapSituations * kMapPlacesMax + 1;

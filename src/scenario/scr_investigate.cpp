@@ -17,7 +17,6 @@
 #include "state/app.h"
 #include "state/input.h"
 
-constexpr int kInvestigatePlaces = 10;
 constexpr int kInvestigateScripts = kInvestigatePlaces * 10;
 
 // Scene scripts, looked up at place * 10 + region code; code 0 has none.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "assets/config.h"
 #include "assets/packfile.h"
@@ -17,6 +18,7 @@
 #include "gfx/glyph_font.h"
 #include "platform/hostfs.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_transform.h"
 #include "scenario/scr_text.h"
 #include "screens/screen_protocol.h"
 #include "screens/screen_shared.h"
@@ -32,11 +34,6 @@ namespace {
 
 constexpr int kScreenW = 800, kScreenH = 600;
 constexpr int kThumbW = 100, kThumbH = 75, kThumbStep = 8;
-constexpr int kSavedVars = 128;
-// Limits of the tables other parts of the program index with saved values.
-constexpr int kBackgroundCount = 75;     // area prefixes of the stage pictures
-constexpr int kMapSituationCount = 21;   // rows of the map tables
-constexpr int kInvestigateScripts = 100; // investigation places
 // Message layout, as the window steps draw it.
 constexpr int kWindowLineBytes = 46;
 constexpr int kColumnBytes = 45;
@@ -590,14 +587,29 @@ void RestoreWindowArt(CScrEngine& e, HWND hwnd, uint8_t savedMode) {
 }
 
 // The size of the script a record resumes in; -1 when it cannot be read.
-int64_t ScriptSize(const std::string& name) {
-  if (name.empty()) return -1;
+// Whether offset is the first byte of a command of the script: commands lie
+// end to end from the start, so a resume point between them is no place
+// the game can have saved at.
+bool IsCommandStart(const std::string& name, int32_t offset) {
+  if (name.empty() || offset < 0) return false;
   const std::string base = GetBaseDir();
   SetBaseDir(CPathTable::GetPath(PATH_SCRIPT));
   CPackFile reader;
-  const int64_t size = reader.Open(name) == PACKFILE_OK ? int64_t{reader.GetSize()} : -1;
+  const bool read = reader.Open(name) == PACKFILE_OK;
   SetBaseDir(base);  // a refused load changes nothing
-  return size;
+  if (!read || offset >= static_cast<int64_t>(reader.GetSize())) return false;
+  std::vector<uint8_t> plain(reader.GetData(), reader.GetData() + reader.GetSize());
+  scr::UnscrambleScript(plain.data(), plain.size());
+  size_t at = 0;
+  while (at < static_cast<size_t>(offset)) {
+    const size_t left = plain.size() - at;
+    if (left < 4) return false;
+    const auto* c = reinterpret_cast<const SScrCommand*>(plain.data() + at);
+    const size_t length = static_cast<size_t>(c->length) + static_cast<size_t>(c->TextLength());
+    if (length == 0) return false;  // a command that never ends
+    at += length;
+  }
+  return at == static_cast<size_t>(offset);
 }
 
 template <size_t N>
@@ -641,9 +653,9 @@ bool CheckSaveRecord(const SSaveRecord& r) {
   if (r.scriptOffset < 0) return false;
   if (r.backlogCount < 0 || r.backlogCount > kBacklogMax) return false;
   if (r.textPos < -2 || r.textPos > 253) return false;  // a byte, stored minus 2
-  if (r.backgroundIndex < 0 || r.backgroundIndex >= kBackgroundCount) return false;
-  if (r.mapSituation >= kMapSituationCount) return false;
-  if (r.investigatePlace >= kInvestigateScripts) return false;
+  // The background, the place and (outside the map) the situation select
+  // nothing unguarded: an early save may carry whatever they started with.
+  if (r.savedMode == MODE_MAP_MOVE && r.mapSituation >= kMapSituations) return false;
   if (r.personCount > kPersonCount) return false;
   for (int i = 0; i < r.personCount; ++i)
     if (r.personTables[6][i] >= kPersonCount) return false;
@@ -770,7 +782,7 @@ bool RestoreSaveRecord(HWND hwnd) {
   // the game as it was.
   if (!CheckSaveRecord(r)) return false;
   const std::string script = TextOf(r.scriptName, sizeof r.scriptName);
-  if (r.scriptOffset >= ScriptSize(script)) return false;
+  if (!IsCommandStart(script, r.scriptOffset)) return false;
 
   CApp& a = *g_app;
   CScrEngine& e = *g_scrEngine;

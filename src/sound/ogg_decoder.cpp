@@ -64,6 +64,18 @@ bool COggDecoder::OpenSource(const char* path) {
   return true;
 }
 
+bool COggDecoder::OpenHandle(SPackHandle* handle, uint32_t offset, uint32_t size) {
+  if (!handle) return false;
+  if (IsOpen() || attached_) {
+    ClosePackedFile(handle);
+    return false;
+  }
+  source_.handle = handle;
+  source_.offset = offset;
+  source_.size = size;
+  return Attach();
+}
+
 bool COggDecoder::Attach() {
   if (!source_.handle || attached_) return false;
   if (ov_open_callbacks(&source_, &stream_, nullptr, 0, g_oggCallbacks) != 0) {

@@ -60,6 +60,9 @@ class COggDecoder : public CSoundDecoder {
   // not Ogg Vorbis or not seekable.
   bool Open(const char* path);
   bool OpenSource(const char* path);
+  // Takes an open handle of stored Ogg bytes (freed on failure too) and
+  // attaches to it; false as Open.
+  bool OpenHandle(SPackHandle* handle, uint32_t offset, uint32_t size);
   bool Attach();
 
   void Close() override;

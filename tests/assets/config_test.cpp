@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/config_load.h"
 #include "platform/hostfs.h"
@@ -90,6 +91,22 @@ TEST_F(ConfigTest, ShortAndLongFiles) {
   EXPECT_TRUE(LoadConfig());
   EXPECT_EQ(g_config.debugReadFlags[279], 2);
   EXPECT_EQ(g_config.readFlags[123], 2);
+}
+
+// A read that fails, part-way or at once, leaves the defaults, never the
+// bytes it got.
+TEST_F(ConfigTest, AFailedReadStartsFromTheDefaults) {
+  const SConfigData defaults = DefaultConfig();
+  std::vector<uint8_t> partial(200, 0xEE);
+  ApplyConfigBytes(partial.data(), partial.size(), false);
+  EXPECT_EQ(Image(g_config), Image(defaults));
+  // A settings file that cannot be read (a folder in its place).
+  std::filesystem::create_directories(game.root() + "/save/Config.dat");
+  plat::ForgetDirectoryListings();
+  g_config.textSpeed = 0xEE;
+  g_config.readFlags[7] = 1;
+  EXPECT_FALSE(ReadConfigFile());
+  EXPECT_EQ(Image(g_config), Image(defaults));
 }
 
 TEST_F(ConfigTest, OutOfRangeSettingsAreClamped) {

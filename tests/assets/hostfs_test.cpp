@@ -124,3 +124,20 @@ TEST(HostFs, ReadsPrefixes) {
 }
 
 }  // namespace
+
+TEST(HostFs, LeftoversOfKilledWritesAreRemoved) {
+  TempGame game;
+  game.Write("Game/save/savefile00.sav", "keep");
+  game.Write("Game/save/.savefile00.sav.a1B2c3", "left");
+  game.Write("Game/save/.Config.dat.XYZ123", "left");
+  game.Write("Game/save/.hidden", "keep");
+  game.Write("Game/save/.notes.txt.toolong1", "keep");
+  EXPECT_EQ(plat::RemoveWriteLeftovers("C:\\GAME\\save"), 2);
+  const std::string dir = game.root() + "/save/";
+  EXPECT_TRUE(std::filesystem::exists(dir + "savefile00.sav"));
+  EXPECT_TRUE(std::filesystem::exists(dir + ".hidden"));
+  EXPECT_TRUE(std::filesystem::exists(dir + ".notes.txt.toolong1"));
+  EXPECT_FALSE(std::filesystem::exists(dir + ".savefile00.sav.a1B2c3"));
+  EXPECT_FALSE(std::filesystem::exists(dir + ".Config.dat.XYZ123"));
+  EXPECT_EQ(plat::RemoveWriteLeftovers("C:\\GAME\\missing"), 0);
+}

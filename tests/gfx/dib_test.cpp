@@ -305,7 +305,7 @@ TEST(DibBmp, TruncatedRowsReadAsZero) {
   EXPECT_EQ(d.GetPixel(1, 0), 0u);
 }
 
-TEST(DibBmp, UnsupportedDepthGivesZeroedSurfaceOfThatSize) {
+TEST(DibBmp, UnsupportedDepthIsRefusedBeforeTheSurfaceIsSized) {
   BmpSpec s;
   s.bits = 2;
   s.width = 7;
@@ -313,12 +313,38 @@ TEST(DibBmp, UnsupportedDepthGivesZeroedSurfaceOfThatSize) {
   auto d = MakeDib(3, 3, 0x777);
   EXPECT_EQ(LoadBytes(*d, BuildBmp(s)), 1);
   EXPECT_EQ(d->GetSourceBitDepth(), 2);
-  EXPECT_EQ(d->GetWidth(), 7);
-  EXPECT_EQ(d->GetPixel(2, 2), 0u);
-  // A huge depth never sizes a block from its rows.
+  EXPECT_EQ(d->GetWidth(), 3);
+  EXPECT_EQ(d->GetPixel(2, 2), 0x777u);
+  // Neither a huge depth nor a huge picture at a depth it cannot read sizes
+  // anything.
   BmpSpec big = s;
   big.bits = 0xFFFF;
   EXPECT_EQ(LoadBytes(*d, BuildBmp(big)), 1);
+  std::vector<uint8_t> huge = BuildBmp(s);
+  for (int i = 0; i < 4; ++i) huge[18 + i] = huge[22 + i] = uint8_t(16384 >> (8 * i));
+  EXPECT_EQ(BuildPackedDib(huge.data(), huge.size(), nullptr), nullptr);
+  EXPECT_EQ(LoadBytes(*d, huge), 1);
+  EXPECT_EQ(d->GetWidth(), 3);
+}
+
+TEST(DibBmp, RowsTheFileDoesNotHoldAreRefused) {
+  // 54 bytes that claim 16384 x 16384 at 24 bits: nothing is allocated.
+  BmpSpec s;
+  s.bits = 24;
+  s.width = 2;
+  s.height = 2;
+  std::vector<uint8_t> f = BuildBmp(s);
+  f.resize(54);
+  for (int i = 0; i < 4; ++i) f[18 + i] = f[22 + i] = uint8_t(16384 >> (8 * i));
+  auto d = MakeDib(3, 3, 0x777);
+  EXPECT_EQ(BuildPackedDib(f.data(), f.size(), nullptr), nullptr);
+  EXPECT_EQ(LoadBytes(*d, f), 1);
+  EXPECT_EQ(d->GetWidth(), 3);
+  // More than the top row missing is refused too.
+  std::vector<uint8_t> shortRows = BuildBmp(s);
+  shortRows.resize(shortRows.size() - 9);
+  EXPECT_EQ(LoadBytes(*d, shortRows), 1);
+  EXPECT_EQ(d->GetPixel(2, 2), 0x777u);
 }
 
 TEST(DibBmp, SameSizeReloadKeepsStoreOtherSizeResizes) {

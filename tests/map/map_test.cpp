@@ -533,11 +533,12 @@ TEST_F(MapTest, ASituationWithoutPlacesIsRefused) {
     Boxes().clear();
     scrasm::AsmOutput out;
     Start(Assemble("  OP_SET_VAR 1, 1\nbad: OP_MAP_MOVE " + std::to_string(situation) + ", 0\n  OP_END\n", &out));
+    // Refused at the command: the situation is never stored.
+    e().mapSituation = 3;
     RunScript();
-    ASSERT_EQ(g_app->mode, MODE_MAP_MOVE);
-    Step();
     EXPECT_EQ(g_app->mode, MODE_IDLE);
     ASSERT_NO_FATAL_FAILURE(ExpectOneBoxAt(out.labels["bad"]));
+    EXPECT_EQ(e().mapSituation, 3);
     EXPECT_EQ(cdib[5], nullptr);
     EXPECT_EQ(e().step, 0);
   }

@@ -273,14 +273,13 @@ TEST_F(SaveRecordTest, OnlyAWholeSoundRecordIsRead) {
       {"negative backlog count", 36932, -1, 4},
       {"text position beyond a byte", 36936, 254, 4},
       {"text position below zero", 36936, -3, 4},
-      {"background index beyond the area table", 36944, 75, 4},
-      {"map situation beyond the map tables", 36958, 21, 1},
-      {"investigation place beyond its scripts", 36970, 100, 1},
+      {"map save with a situation beyond the map tables", 36958, 21 | MODE_MAP_MOVE << 24, 1},
       {"person count beyond the person tables", 37272, 41, 1},
   };
   for (const Bad& b : bad) {
     SSaveRecord* r = new SSaveRecord(*good);
     std::memcpy(reinterpret_cast<uint8_t*>(r) + b.offset, &b.value, static_cast<size_t>(b.width));
+    if (b.value >> 24 == MODE_MAP_MOVE) r->savedMode = MODE_MAP_MOVE;
     WriteRaw(1, r, sizeof *r);
     refused(b.what);
     delete r;
@@ -414,6 +413,8 @@ TEST_F(SaveRecordTest, ARecordThatDoesNotFitItsScriptIsRefusedUntouched) {
       {"script that is not there", [](SSaveRecord& r, int32_t) { std::strcpy(r.scriptName, "gone.scr"); }},
       {"no script name", [](SSaveRecord& r, int32_t) { r.scriptName[0] = 0; }},
       {"backlog beyond its rows", [](SSaveRecord& r, int32_t) { r.backlogCount = 1000; }},
+      {"offset inside the first command", [](SSaveRecord& r, int32_t) { r.scriptOffset = 2; }},
+      {"offset inside the last command", [](SSaveRecord& r, int32_t n) { r.scriptOffset = n - 1; }},
   };
   const SSaveRecord* saved = new SSaveRecord(g_saveRecord);
   for (const Case& c : cases) {
@@ -427,6 +428,45 @@ TEST_F(SaveRecordTest, ARecordThatDoesNotFitItsScriptIsRefusedUntouched) {
     EXPECT_NE(e().scriptBuffer, nullptr) << c.what;
   }
   delete saved;
+}
+
+// An early save carries whatever the map and investigation fields held:
+// only a map save needs a situation the tables have.
+TEST_F(SaveRecordTest, StaleMapAndPlaceBytesOnlyMatterToAMapSave) {
+  LoadScriptFile("s.scr", "OP_MESSAGE \"abc\"\nOP_END\n");
+  RunToCompleteMessage();
+  SaveAndReadBack(MODE_MESSAGE);
+  SSaveRecord* r = new SSaveRecord(g_saveRecord);
+  r->mapSituation = 0xCD;
+  r->investigatePlace = 0xCD;
+  r->backgroundIndex = 0xCDCDCD;
+  ASSERT_TRUE(WriteSaveFile(3, *r));
+  EXPECT_TRUE(ReadSaveFile(3, &g_saveRecord));
+  EXPECT_TRUE(RestoreSaveRecord(nullptr));
+  r->savedMode = MODE_MAP_MOVE;
+  EXPECT_FALSE(CheckSaveRecord(*r));
+  r->mapSituation = 20;
+  EXPECT_TRUE(CheckSaveRecord(*r));
+  delete r;
+}
+
+// A script that names a map situation or a place outside the tables is
+// refused there, and the save made after it still reads back.
+TEST_F(SaveRecordTest, OutOfRangeSituationsAreNeverStored) {
+  for (const char* src : {"OP_MAP_MOVE 30, 0\nOP_END\n", "OP_INVESTIGATE 200\nOP_END\n"}) {
+    SCOPED_TRACE(src);
+    e().mapSituation = 0;
+    e().investigatePlace = 0;
+    LoadScriptFile("s.scr", src);
+    Boxes().clear();
+    RunScript(10);
+    EXPECT_EQ(g_app->mode, MODE_IDLE);
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(e().mapSituation, 0);
+    EXPECT_EQ(e().investigatePlace, 0);
+    e().resumePos = e().scriptBase;
+    SaveAndReadBack(MODE_MAP_MOVE);
+  }
 }
 
 // ---------------------------------------------------------------- the stage
