@@ -12,6 +12,7 @@
 
 #include "app/config_load.h"
 #include "platform/hostfs.h"
+#include "screens/cg_gallery.h"
 #include "temp_game.h"
 
 namespace {
@@ -113,13 +114,27 @@ TEST_F(ConfigTest, OutOfRangeSettingsAreClamped) {
       {"windowOpacity", g_config.windowOpacity, 100},
       {"savePage", g_config.savePage, 5},
       {"loadPage", g_config.loadPage, 5},
-      {"cgPage", g_config.cgPage, 1},
+      {"cgPage", g_config.cgPage, 0},
       // Flags and flag areas are taken as they come.
       {"fullScreen", g_config.fullScreen, 0xFF},
       {"persistByte", g_config.persistByte, 0xFF},
       {"readFlags[5]", g_config.readFlags[5], 0xFF},
   };
   for (const Case& k : cases) EXPECT_EQ(k.value, k.expected) << k.field;
+}
+
+TEST_F(ConfigTest, AStoredGalleryPageLoadsAsTheGalleryReadsIt) {
+  struct Case {
+    uint8_t stored, loaded;
+  } cases[] = {{0, 0}, {1, 1}, {2, 0}, {5, 0}, {0xFF, 0}};
+  for (const Case& k : cases) {
+    SConfigData c = DefaultConfig();
+    c.cgPage = k.stored;
+    game.Write("Game/save/Config.dat", Image(c));
+    ASSERT_TRUE(LoadConfig());
+    EXPECT_EQ(g_config.cgPage, k.loaded) << int(k.stored);
+    EXPECT_EQ(CCgGallery::PageFromConfig(k.stored), k.loaded) << int(k.stored);
+  }
 }
 
 // Runs fn in a child process and returns its exit status (or the signal).
