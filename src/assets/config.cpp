@@ -27,7 +27,8 @@ void ClampSettings(SConfigData& c) {
   Clamp(c.windowOpacity, 100);
   Clamp(c.savePage, 5);
   Clamp(c.loadPage, 5);
-  Clamp(c.cgPage, 1);
+  // The gallery has pages 0 and 1 and shows page 0 for anything else.
+  if (c.cgPage > 1) c.cgPage = 0;
 }
 
 }  // namespace

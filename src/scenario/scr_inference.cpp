@@ -430,8 +430,9 @@ void Choose(CScrEngine& e) {
         BltRect(Back(), r.left, r.top, cdib[kSlotShown], r.left, r.top, kButtonSize, kButtonSize);
       }
       if (e.inferencePageButton) {
-        const int b = e.inferencePageButton - 1;
-        const RECT& r = e.inferencePageButtonRect[b];
+        // Buttons count from 1, so the first cell lies at x 150, clear of the tabs.
+        const int b = e.inferencePageButton;
+        const RECT& r = e.inferencePageButtonRect[b - 1];
         BltRectAlpha(Back(), r.left, r.top, cdib[kSlotPlates], 113 + kButtonSize * b, 0, kButtonSize, kButtonSize);
       }
       e.inferencePrevPageButton = e.inferencePageButton;

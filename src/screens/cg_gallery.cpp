@@ -60,8 +60,6 @@ constexpr SButtonPart kButtonParts[3] = {
 constexpr SButtonPart kOwnButton = {121, 0, 98, 22, 18, 535};
 constexpr SButtonPart kCellFrame = {0, 0, 121, 91, -3, -3};
 
-constexpr const char* kExtrasTrack = "bgm01.ogg";
-
 CDib* Back() { return cdib[CDIB_BACK_BUFFER]; }
 uint32_t Now() { return static_cast<uint32_t>(ScreenNow()); }
 int32_t Since(uint32_t start) {
@@ -70,16 +68,6 @@ int32_t Since(uint32_t start) {
 }
 
 bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-bool SameNameNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
-    if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca - 'A' + 'a');
-    if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb - 'A' + 'a');
-    if (ca != cb) return false;
-    if (ca == 0) return true;
-  }
-}
 
 // A slot holding a copy of another surface at its size.
 void CopySlot(int dst, int src, HWND hwnd) {
@@ -130,14 +118,6 @@ int CCgGallery::NextSeenVariant(int row, int after) {
   for (int v = std::max(after + 1, 0); v < kCgVariants; ++v)
     if (VariantSeen(row, v)) return v;
   return -1;
-}
-
-void CCgGallery::StartExtrasMusic(HWND hwnd) {
-  CScrEngine* e = g_scrEngine;
-  if (e && e->bgmName && SameNameNoCase(e->bgmName, kExtrasTrack)) return;
-  DeleteChannel(g_bgm);
-  if (g_config.bgmOff != 1) PlayNewMusic(hwnd, kExtrasTrack, true);
-  SetEngineMusicName(kExtrasTrack);
 }
 
 void CCgGallery::PlaceView(int width, int height) {

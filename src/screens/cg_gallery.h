@@ -43,10 +43,6 @@ class CCgGallery {
   // all), or -1 when there is none.
   static int NextSeenVariant(int row, int after);
 
-  // The music of the extras screens: "bgm01.ogg" looping, left alone when
-  // it is already the music on.
-  static void StartExtrasMusic(HWND hwnd);
-
   uint8_t state = 0;
   uint8_t cell = 0;
   uint8_t prevCell = 0;

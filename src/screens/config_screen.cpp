@@ -301,12 +301,13 @@ void CConfigScreen::DrawButtonHover(int b, bool on) {
 void CConfigScreen::ClickBox(HWND hwnd, int n) {
   const SBox& box = BoxOf(n);
   PlayClickSound("se\\sys_f003.ogg");
+  // Taken before full screen flips its setting, so the old marker goes.
+  const int old = ChosenBox(box.group);
   if (box.group == kFullScreenGroup) {
     // The display follows the box; the setting flips with it.
     const bool now = g_display ? g_display->IsFullScreen() : g_config.fullScreen != 0;
     if (now != (box.value != 0)) ToggleFullScreenSetting(hwnd);
   }
-  const int old = ChosenBox(box.group);
   if (old) RestoreBox(Back(), old);
   GroupSetting(box.group) = box.value;
   if (box.group == 3 && g_scrEngine) g_scrEngine->noScreenEffects = box.value;

@@ -29,20 +29,10 @@ constexpr int32_t kPulseMs = 500;
 constexpr int kRowX = 143, kRowY = 77, kRowStep = 76, kRowW = 515, kRowH = 68;
 constexpr int kPlayerY = 469, kPlayerW = 106, kPlayerH = 39;
 
-const char kExtrasTrack[] = "bgm01.ogg";
 const char kClick[] = "se\\sys_a002.ogg";
 const char kBackClick[] = "se\\sys_010.ogg";
 
 CDib* Back() { return cdib[CDIB_BACK_BUFFER]; }
-
-bool SameNameNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
-    char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b - 'A' + 'a') : *b;
-    if (x != y) return false;
-    if (!x) return true;
-  }
-}
 
 void NewBgm(const char* name) { PlayNewMusic(g_app ? g_app->hwnd : nullptr, name, true); }
 
@@ -68,13 +58,6 @@ void RoomStopMusic() {
   if (!g_bgm) return;
   DeleteChannel(g_bgm);
   SetEngineMusicName(nullptr);
-}
-
-void RoomStartExtrasMusic() {
-  if (g_scrEngine && g_scrEngine->bgmName && SameNameNoCase(g_scrEngine->bgmName, kExtrasTrack)) return;
-  DeleteChannel(g_bgm);
-  if (!g_config.bgmOff) NewBgm(kExtrasTrack);
-  SetEngineMusicName(kExtrasTrack);
 }
 
 void RoomPlayMusic(const char* name) {
@@ -136,7 +119,7 @@ void CMusicRoom::Build(HWND hwnd) {
   LoadSlot(kHoverRows, hwnd, "system\\music_p2.bmp");
   LoadSlot(kPlayingRows, hwnd, "system\\music_p3.bmp");
   DrawPart(cdib[kPage], kOwnButton);
-  RoomStartExtrasMusic();
+  StartExtrasMusic(hwnd);
   BltRectAlpha(cdib[kPage], kRowX, kRowY + kRowStep * track, cdib[kPlayingRows], 0, kRowStep * track, kRowW, kRowH);
   playing = 1;
   row = prevRow = bottomButton = prevBottomButton = playerButton = prevPlayerButton = 0;

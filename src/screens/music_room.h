@@ -5,9 +5,7 @@
 
 class CDib;
 
-// The extras screens' music: the shared extras track, started unless it is
-// already the current music, and the plain stop.
-void RoomStartExtrasMusic();
+// The plain stop of the extras screens' music.
 void RoomStopMusic();
 // Replaces the music with a file of the music folder, looping; nothing when
 // the music is switched off or the name is empty.

@@ -91,7 +91,7 @@ void CSceneReplay::Build(HWND hwnd) {
   }
   DrawPart(cdib[kPage], kOwnButton);
   PrepareEngine();
-  RoomStartExtrasMusic();
+  StartExtrasMusic(hwnd);
   cell = prevCell = bottomButton = prevBottomButton = 0;
   stepStart = static_cast<uint32_t>(ScreenNow());
   state = 1;

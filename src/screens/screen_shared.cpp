@@ -10,6 +10,22 @@
 #include "screens/screen_protocol.h"
 #include "state/input.h"
 
+namespace {
+
+constexpr const char* kExtrasTrack = "bgm01.ogg";
+
+bool SameNameNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+    if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca - 'A' + 'a');
+    if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb - 'A' + 'a');
+    if (ca != cb) return false;
+    if (ca == 0) return true;
+  }
+}
+
+}  // namespace
+
 bool FadeFrameDone(CDib* newPic, CDib* oldPic, int level) {
   if (level < 255 && !StepSkipRequested()) {
     FadeToBackBuffer(newPic, oldPic, level);
@@ -50,6 +66,13 @@ void SetEngineMusicName(const char* name) {
   if (!g_scrEngine) return;
   std::free(g_scrEngine->bgmName);
   g_scrEngine->bgmName = name ? strdup(name) : nullptr;
+}
+
+void StartExtrasMusic(HWND hwnd) {
+  if (g_scrEngine && g_scrEngine->bgmName && SameNameNoCase(g_scrEngine->bgmName, kExtrasTrack)) return;
+  DeleteChannel(g_bgm);
+  if (g_config.bgmOff != 1) PlayNewMusic(hwnd, kExtrasTrack, true);
+  SetEngineMusicName(kExtrasTrack);
 }
 
 void FadeOutMusic(uint32_t ms) {

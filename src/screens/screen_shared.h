@@ -40,6 +40,10 @@ void DeleteChannel(T*& channel) {
 void PlayNewMusic(HWND hwnd, const char* name, bool loop);
 // The track the engine saves and compares with: a copy of name, or none.
 void SetEngineMusicName(const char* name);
+// The extras screens' music: "bgm01.ogg", looping, unless it is the current
+// music already (named without regard to case); with music switched off
+// only the engine's name changes.
+void StartExtrasMusic(HWND hwnd);
 // Fades the music out, unless it is switched off at no volume; either way
 // the engine no longer counts it as playing.
 void FadeOutMusic(uint32_t ms);

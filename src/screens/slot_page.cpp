@@ -142,14 +142,17 @@ int CSlotPage::SlotFileNumber(int pg, int slot) {
 
 int CSlotPage::CaptionCharStarts(const char* text, int size, int* starts, int maxStarts) {
   int pos = 0;
-  if (pos + 1 < size && IsNewLineMark(text + pos)) pos += 2;
-  if (pos + 1 < size && IsPageBreakMark(text + pos)) pos += 2;
   int n = 0;
   while (pos < size && text[pos] != 0 && n < maxStarts) {
     const uint8_t b = static_cast<uint8_t>(text[pos]);
     const bool single = b <= 0x80 || (b >= 0xA1 && b <= 0xDF);
     const int len = single ? 1 : 2;
     if (!single && (pos + 1 >= size || text[pos + 1] == 0)) break;
+    // The line-break and page-break marks are never drawn, wherever they stand.
+    if (!single && (IsNewLineMark(text + pos) || IsPageBreakMark(text + pos))) {
+      pos += 2;
+      continue;
+    }
     starts[n++] = pos;
     if (pos >= kCaptionLastStart) break;
     pos += len;

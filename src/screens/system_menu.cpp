@@ -5,7 +5,6 @@
 #include "assets/config.h"
 #include "gfx/blt.h"
 #include "gfx/dib.h"
-#include "platform/clock.h"
 #include "scenario/scr_engine.h"
 #include "screens/exit_dialog.h"
 #include "screens/screen_protocol.h"
@@ -27,6 +26,7 @@ constexpr int32_t kStripMs = 200;
 constexpr int32_t kEntrySlideMs = 100;
 constexpr int32_t kHighlightMs = 150;
 constexpr int32_t kFadeOutMs = 500;
+constexpr int32_t kWheelStepMs = 200;  // at most one wheel step this often
 
 // The area the highlights and captions are drawn in.
 constexpr int kHoverX = 410, kHoverY = 190, kHoverW = 390, kHoverH = 294;
@@ -218,13 +218,19 @@ void CSystemMenu::HandleInput(HWND hwnd) {
 
   // Up, then down, from a key or a wheel step; the cursor follows onto the
   // entry chosen so the next frame's hover keeps it.
+  // Wheel notches closer than kWheelStepMs to the last step taken are
+  // dropped rather than waited for, so the frame never stalls.
+  if (m && m->wheel && wheelStepped && Since(wheelStepAt) < kWheelStepMs) m->wheel = 0;
   for (int direction : {-1, 1}) {
     uint8_t* key = g_keyState ? (direction < 0 ? &g_keyState->upKey : &g_keyState->downKey) : nullptr;
     const bool byKey = key && *key;
     const bool byWheel = m && m->wheel == direction;
     if (!byKey && !byWheel) continue;
     entry = StepEntry(entry, direction);
-    if (byWheel) plat::SleepMs(200);
+    if (byWheel) {
+      wheelStepped = 1;
+      wheelStepAt = Now();
+    }
     const RECT& r = entryRect[entry - 1];
     MoveCursorTo(hwnd, r.right - 20, r.top + 11);
     if (key) *key = 0;

@@ -69,6 +69,8 @@ class CSystemMenu {
   int16_t glideGoalY = 0;
   int16_t glideFromX = 0;
   int16_t glideFromY = 0;
+  uint8_t wheelStepped = 0;  // a wheel step was taken, at wheelStepAt
+  uint32_t wheelStepAt = 0;
 
  private:
   void Build(HWND hwnd);

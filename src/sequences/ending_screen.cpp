@@ -1,8 +1,10 @@
 #include "sequences/ending_screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 
 #include "assets/config.h"
 #include "content/ending_content.h"
@@ -18,7 +20,6 @@
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
-#include "state/sysinfo.h"
 
 namespace {
 
@@ -108,7 +109,8 @@ void DrawGroup(CDib* dst, const SEndingParticles<N>& g, int used, CDib* sprite, 
   if (!dst || !sprite) return;
   for (int i = 0; i < used; ++i) {
     int x = g.x[i];
-    if (sway) x += static_cast<int>(SinDeg(g.phase[i]) * g.amplitude[i]);
+    // A true sine, so the sway goes to both sides of the particle's path.
+    if (sway) x = static_cast<int>(x + std::sin(g.phase[i] * std::numbers::pi / 180.0) * g.amplitude[i]);
     BltRectAlphaLevel(dst, x, g.y[i], sprite, 0, 0, size, size, level);
   }
 }
@@ -392,8 +394,11 @@ void CEndingScreen::DrawLine(const char* text) {
       break;
     }
     case 3: {
+      // Only a voice this line started holds it: one left playing from the
+      // game does not.
+      const bool voiced = lineIndex < kEndingLineCount && g_endingLines[lineIndex].voice;
       bool done;
-      if (g_voice[0]) {
+      if (voiced && g_voice[0]) {
         done = g_voice[0]->IsStopped();
         if (done) DeleteChannel(g_voice[0]);
       } else {

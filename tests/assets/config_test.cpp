@@ -13,6 +13,7 @@
 
 #include "app/config_load.h"
 #include "platform/hostfs.h"
+#include "screens/cg_gallery.h"
 #include "temp_game.h"
 
 namespace {
@@ -69,6 +70,75 @@ TEST_F(ConfigTest, SaveThenLoadGivesTheSameBlock) {
   ResetConfig();
   EXPECT_TRUE(LoadConfig());
   EXPECT_EQ(Image(g_config), Image(saved));
+}
+
+// The file's layout, from its own table of offsets rather than the struct:
+// a file with its own value at the first and the last byte of every field
+// loads into the fields of those names and saves back byte for byte.
+TEST_F(ConfigTest, EveryFieldSitsAtItsOffsetInTheFile) {
+  struct Field {
+    const char* name;
+    size_t offset, size;
+    const uint8_t* first;  // the field in g_config
+    uint8_t value;         // at its first byte; value + 50 at its last
+  };
+  const SConfigData& c = g_config;
+  // The paged and three-way settings take values inside their ranges, the
+  // rest values no other field has.
+  const Field fields[] = {
+      {"fullScreen", 0x00, 1, &c.fullScreen, 10},
+      {"textSpeed", 0x01, 1, &c.textSpeed, 11},
+      {"skipAll", 0x02, 1, &c.skipAll, 12},
+      {"spareOption1", 0x03, 1, &c.spareOption1, 13},
+      {"bgmVolume", 0x04, 1, &c.bgmVolume, 14},
+      {"seVolume", 0x05, 1, &c.seVolume, 15},
+      {"voiceGroup2Off", 0x06, 1, &c.voiceGroup2Off, 16},
+      {"voiceGroup1Off", 0x07, 1, &c.voiceGroup1Off, 17},
+      {"voiceVolume", 0x08, 28, c.voiceVolume, 18},
+      {"persistByte", 0x24, 1, &c.persistByte, 19},
+      {"noTransitions", 0x25, 1, &c.noTransitions, 20},
+      {"spareOption2", 0x26, 1, &c.spareOption2, 21},
+      {"noScreenEffects", 0x27, 1, &c.noScreenEffects, 22},
+      {"bgmOff", 0x28, 1, &c.bgmOff, 23},
+      {"seOff", 0x29, 1, &c.seOff, 24},
+      {"voiceOff", 0x2a, 1, &c.voiceOff, 25},
+      {"cursorToButtons", 0x2b, 1, &c.cursorToButtons, 26},
+      {"autoSpeed", 0x2c, 1, &c.autoSpeed, 27},
+      {"autoMode", 0x2d, 1, &c.autoMode, 28},
+      {"rightClickAction", 0x2e, 1, &c.rightClickAction, 2},
+      {"stopVoiceOnAdvance", 0x2f, 1, &c.stopVoiceOnAdvance, 29},
+      {"windowOpacity", 0x30, 1, &c.windowOpacity, 30},
+      {"savePage", 0x31, 1, &c.savePage, 3},
+      {"loadPage", 0x32, 1, &c.loadPage, 4},
+      {"cgPage", 0x33, 1, &c.cgPage, 1},
+      {"choiceTaken", 0x34, 400, &c.choiceTaken[0][0], 31},
+      {"sceneUnlocked", 0x1c4, 20, c.sceneUnlocked, 32},
+      {"persistFlags", 0x1d8, 8, c.persistFlags, 33},
+      {"reserved", 0x1e0, 2, c.reserved, 34},
+      {"cgSeen", 0x1e2, 192, &c.cgSeen[0][0], 35},
+      {"readFlags", 0x2a2, 60000, c.readFlags, 36},
+      {"debugReadFlags", 0xed02, 280, c.debugReadFlags, 37},
+  };
+  constexpr size_t kFileSize = 60954;
+  std::string file(kFileSize, '\0');
+  size_t next = 0;
+  for (const Field& f : fields) {
+    ASSERT_EQ(f.offset, next) << f.name << ": the fields follow each other";
+    file[f.offset] = static_cast<char>(f.value);
+    if (f.size > 1) file[f.offset + f.size - 1] = static_cast<char>(f.value + 50);
+    next = f.offset + f.size;
+  }
+  ASSERT_EQ(next, kFileSize);
+  game.Write("Game/save/Config.dat", file);
+  ASSERT_TRUE(LoadConfig());
+  for (const Field& f : fields) {
+    EXPECT_EQ(f.first[0], f.value) << f.name;
+    if (f.size > 1) {
+      EXPECT_EQ(f.first[f.size - 1], f.value + 50) << f.name;
+    }
+  }
+  ASSERT_TRUE(SaveConfig());
+  EXPECT_TRUE(FileBytes() == file) << "the block saves back as it was read";
 }
 
 TEST_F(ConfigTest, ShortAndLongFiles) {
@@ -130,13 +200,27 @@ TEST_F(ConfigTest, OutOfRangeSettingsAreClamped) {
       {"windowOpacity", g_config.windowOpacity, 100},
       {"savePage", g_config.savePage, 5},
       {"loadPage", g_config.loadPage, 5},
-      {"cgPage", g_config.cgPage, 1},
+      {"cgPage", g_config.cgPage, 0},
       // Flags and flag areas are taken as they come.
       {"fullScreen", g_config.fullScreen, 0xFF},
       {"persistByte", g_config.persistByte, 0xFF},
       {"readFlags[5]", g_config.readFlags[5], 0xFF},
   };
   for (const Case& k : cases) EXPECT_EQ(k.value, k.expected) << k.field;
+}
+
+TEST_F(ConfigTest, AStoredGalleryPageLoadsAsTheGalleryReadsIt) {
+  struct Case {
+    uint8_t stored, loaded;
+  } cases[] = {{0, 0}, {1, 1}, {2, 0}, {5, 0}, {0xFF, 0}};
+  for (const Case& k : cases) {
+    SConfigData c = DefaultConfig();
+    c.cgPage = k.stored;
+    game.Write("Game/save/Config.dat", Image(c));
+    ASSERT_TRUE(LoadConfig());
+    EXPECT_EQ(g_config.cgPage, k.loaded) << int(k.stored);
+    EXPECT_EQ(CCgGallery::PageFromConfig(k.stored), k.loaded) << int(k.stored);
+  }
 }
 
 // Runs fn in a child process and returns its exit status (or the signal).

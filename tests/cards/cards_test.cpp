@@ -385,6 +385,29 @@ TEST_F(CurtainTest, TitleFadesInAndAClickEndsEachPhase) {
   EXPECT_EQ(g_app->mode, MODE_SCRIPT);
 }
 
+TEST_F(CurtainTest, NoiseFadesOutWithTheLastCrossfade) {
+  constexpr uint32_t kNoise = 0xC00000;  // every frame alike
+  WriteFlat("system/noise.bmp", 1200, 1720, kNoise);
+  Enter(MODE_CURTAIN_CARD);
+  Frame();
+  Frame(800);
+  Frame(800);
+  Frame(2000);
+  ASSERT_EQ(e().subStep, 3);
+  // At phase level p the stage is the crossfade to black at p, the noise
+  // over it at 255 - p.
+  for (uint32_t t : {200u, 400u, 790u}) {
+    SCOPED_TRACE(t);
+    Frame(t == 200 ? 200 : t == 400 ? 200 : 390);
+    const int p = static_cast<int>(t * 255 / 800);
+    const uint32_t want = Blend(kNoise, Blend(0, kBase, p), 255 - p);
+    EXPECT_TRUE(Near(B(400, 300), want, 4)) << std::hex << B(400, 300) << " want " << want;
+  }
+  Frame(10);  // the phase is over: no noise over the black
+  EXPECT_EQ(e().step, 2);
+  EXPECT_EQ(B(400, 300), 0u);
+}
+
 TEST_F(CurtainTest, CtrlRunsThroughAndAnEarlierEffectIsReplaced) {
   g_se[2] = new CSeChannel();
   SetCtrl(true);

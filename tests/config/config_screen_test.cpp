@@ -255,18 +255,33 @@ TEST(ConfigScreen, FullScreenSwitchesOnlyWhenTheBoxDiffers) {
   ASSERT_EQ(g_config.fullScreen, 0);
   run.Open(false);
   HWND hwnd = g_app->hwnd;
+  CDib* sheet = cdib[24];
+  // Only the chosen box of the pair carries the marker.
+  auto markers = [&] {
+    std::vector<int> lit;
+    for (int n : {17, 18}) {
+      const RECT r = Control(n);
+      if (run.BackPixel(r.left + 9, r.top + 2) == (sheet->GetPixel(191, 118) & 0xFFFFFF)) lit.push_back(n);
+    }
+    return lit;
+  };
+  EXPECT_EQ(markers(), std::vector<int>{17});
   run.ClickControl(17);  // window, as it is
   EXPECT_FALSE(plat::IsFullScreen(hwnd));
   EXPECT_EQ(g_config.fullScreen, 0);
+  EXPECT_EQ(markers(), std::vector<int>{17});
   run.ClickControl(18);
   EXPECT_TRUE(plat::IsFullScreen(hwnd));
   EXPECT_EQ(g_config.fullScreen, 1);
+  EXPECT_EQ(markers(), std::vector<int>{18});
   run.ClickControl(18);  // already full screen
   EXPECT_TRUE(plat::IsFullScreen(hwnd));
   EXPECT_EQ(g_config.fullScreen, 1);
+  EXPECT_EQ(markers(), std::vector<int>{18});
   run.ClickControl(17);
   EXPECT_FALSE(plat::IsFullScreen(hwnd));
   EXPECT_EQ(g_config.fullScreen, 0);
+  EXPECT_EQ(markers(), std::vector<int>{17});
 }
 
 TEST(ConfigScreen, DefaultsResetEverythingButFullScreenAndStayOnThePage) {

@@ -191,6 +191,28 @@ TEST_F(EndingTest, ClicksDoNotAdvanceALineAndSwitchedOffVoicesStillHoldIt) {
   EXPECT_EQ(Volume(g_voice[0]), PercentToHundredthsDb(40));
 }
 
+TEST_F(EndingTest, AVoiceLeftPlayingFromTheGameDoesNotHoldAnUnvoicedLine) {
+  // The game kept its last voice on advance: twelve seconds still to play.
+  Encode(oggenc::Tone(400, 22050 * 12, 22050, 1, 0.5), "voice/left_over.ogg");
+  plat::ForgetDirectoryListings();
+  ASSERT_EQ(g_endingLines[0].voice, nullptr);
+  g_voice[0] = new CVoiceChannel();
+  g_voice[0]->Load("left_over.ogg");
+  g_voice[0]->Prepare();
+  g_voice[0]->Play(false);
+  ASSERT_TRUE(Playing(g_voice[0]));
+  CEndingScreen s;
+  s.step = 12;
+  while (s.lineStep != 3) Frame(s);
+  const uint32_t t0 = plat::TimeMs();
+  while (s.lineIndex == 0) {
+    Frame(s);
+    ASSERT_LT(plat::TimeMs() - t0, 20000u);
+  }
+  EXPECT_GE(plat::TimeMs() - t0, 5000u);
+  EXPECT_LE(plat::TimeMs() - t0, 5016u);
+}
+
 TEST_F(EndingTest, AMissingVoiceMovesItsLineOnAtTheNextTick) {
   std::filesystem::remove(std::filesystem::path(dir_) / "voice" / g_endingLines[5].voice);
   plat::ForgetDirectoryListings();
@@ -360,6 +382,29 @@ TEST_F(EndingTest, ParticlesAreSeededInTheScreenMoveEvery34MsAndComeBackBelow) {
   for (int i = CEndingScreen::kUsedA; i < s.particlesA.kCapacity; ++i) {
     EXPECT_EQ(s.particlesA.y[i], a.y[i]);  // beyond the used ones
     EXPECT_EQ(s.particlesA.phase[i], 0);
+  }
+}
+
+TEST_F(EndingTest, SwayingParticlesSwingToBothSidesOfTheirPath) {
+  constexpr uint32_t kSprite = 0x40E0A0;
+  cdib[6] = harness::Solid(16, 16, 0xFF000000u | kSprite);
+  CEndingScreen s;
+  s.fadeLevel = 255;
+  s.particleTime = static_cast<int32_t>(plat::TimeMs());  // no move this call
+  for (int i = 0; i < CEndingScreen::kUsedB; ++i) s.particlesB.x[i] = -1000;
+  s.particlesB.y[0] = 300;
+  s.particlesB.amplitude[0] = 50;
+  struct Case {
+    int phase, left;
+  } cases[] = {{0, 400}, {90, 450}, {270, 350}, {210, 375}, {330, 375}, {180, 400}};
+  for (const Case& c : cases) {
+    cdib[CDIB_BACK_BUFFER]->Fill(0, nullptr);
+    s.particlesB.x[0] = 400;
+    s.particlesB.phase[0] = c.phase;
+    s.DrawParticles(cdib[CDIB_BACK_BUFFER]);
+    EXPECT_EQ(Back(c.left, 308), kSprite) << c.phase;
+    EXPECT_EQ(Back(c.left - 1, 308), 0u) << c.phase;
+    EXPECT_EQ(Back(c.left + 16, 308), 0u) << c.phase;
   }
 }
 

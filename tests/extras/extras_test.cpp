@@ -17,6 +17,7 @@
 #include "scenario/scr_engine.h"
 #include "screens/music_room.h"
 #include "screens/scene_replay.h"
+#include "screens/screen_shared.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
@@ -153,6 +154,7 @@ TEST(ExtrasMusic, StartsTheExtrasTrackUnlessItIsAlreadyTheMusic) {
       {"bgm14a.ogg", true, 0, kTrackMs[0], "bgm01.ogg"},
       {"bgm14a.ogg", true, 1, -1, "bgm01.ogg"},
       {"BGM01.OGG", false, 0, -1, "BGM01.OGG"},  // already current: left alone
+      {nullptr, false, 2, kTrackMs[0], "bgm01.ogg"},  // only 1 switches the music off
   };
   for (const Case& c : cases) {
     RoomStopMusic();
@@ -165,7 +167,7 @@ TEST(ExtrasMusic, StartsTheExtrasTrackUnlessItIsAlreadyTheMusic) {
       g_bgm->Play(true);
     }
     g_config.bgmOff = c.bgmOff;
-    RoomStartExtrasMusic();
+    StartExtrasMusic(nullptr);
     EXPECT_EQ(LengthMs(g_bgm), c.expectLength) << (c.name ? c.name : "null") << " off " << int(c.bgmOff);
     ASSERT_NE(g_scrEngine->bgmName, nullptr);
     EXPECT_STREQ(g_scrEngine->bgmName, c.expectName);

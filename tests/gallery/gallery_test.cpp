@@ -513,6 +513,7 @@ TEST(CgGalleryMusic, ExtrasTrackStartsUnlessItIsOnOrMusicIsOff) {
       {"bgm14a.ogg", 0, false, true, "bgm01.ogg"},
       {nullptr, 1, false, false, "bgm01.ogg"},
       {"bgm14a.ogg", 1, false, false, "bgm01.ogg"},
+      {nullptr, 2, false, true, "bgm01.ogg"},  // only 1 switches the music off
   };
   GalleryRun run(GalleryFixture(true, true));
   for (const Case& k : cases) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "demo/bmp_file.h"
+#include "demo/pictures.h"
 #include "harness/engine_fixture.h"
 
 namespace {
@@ -398,6 +399,31 @@ TEST_F(InferenceDrawTest, TickNameAndDecideButton) {
   EXPECT_EQ(Back(tickX, tickY), kSheet);
   EXPECT_EQ(Back(560, 545), kSheet);
   EXPECT_NE(Back(nameX, tickY), kPicked);
+}
+
+TEST_F(InferenceDrawTest, PageButtonsLightTheirOwnCellOfTheSheet) {
+  // 37-pixel cells from x 113 in a sheet that also holds the notebook's tabs:
+  // cell k is coloured 0x10 * (k + 1).
+  CDib* sheet = Solid(300, 37, 0);
+  for (int k = 0; k < 5; ++k) Fill(sheet, 113 + 37 * k, 0, 37, 37, 0x101010u * static_cast<uint32_t>(k + 1));
+  Write("system/note_p.bmp", sheet);
+  Evidence(45);
+  OpenSelection(1);
+  for (int button = 1; button <= 4; ++button) {
+    const RECT& r = e().inferencePageButtonRect[button - 1];
+    Hover(r);
+    e().StepInferenceSelect();
+    ASSERT_EQ(e().inferencePageButton, button);
+    EXPECT_EQ(Back(r.left + 18, r.top + 18), 0x101010u * static_cast<uint32_t>(button + 1)) << button;
+  }
+}
+
+TEST(InferenceArt, TheDemoSheetHoldsTheFourPageButtonCells) {
+  const demo::Picture p = demo::MakePicture("note_tabs", {});
+  ASSERT_TRUE(p.dib);
+  EXPECT_GE(p.dib->GetWidth(), 113 + 37 * 5);
+  for (int button = 1; button <= 4; ++button)
+    EXPECT_NE(p.dib->GetPixel(113 + 37 * button + 18, 18) >> 24, 0u) << button;
 }
 
 }  // namespace

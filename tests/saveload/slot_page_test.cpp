@@ -40,7 +40,7 @@ std::vector<int> Range(int from, int to, int step) {
   return v;
 }
 
-TEST(SlotPage, CaptionStopsAfterTheCharacterAtByte28) {
+TEST(SlotPage, CaptionSkipsTheBreakMarksAndStopsAfterTheCharacterAtByte28) {
   const std::string kana = "\x82\xa0";  // one double-byte character
   std::string doubles;
   for (int i = 0; i < 20; ++i) doubles += kana;
@@ -60,7 +60,21 @@ TEST(SlotPage, CaptionStopsAfterTheCharacterAtByte28) {
       {"short text ends at its zero", "ab" + kana, {0, 1, 2}},
       {"line break then page break skipped", "\x81\x90\x81\xab" + kana + "a", {4, 6}},
       {"page break alone skipped", "\x81\xab" "ab", {2, 3}},
-      {"page break before line break: only the first is skipped", "\x81\xab\x81\x90" "a", {2, 4}},
+      {"page break before line break: both skipped", "\x81\xab\x81\x90" "a", {4}},
+      {"a line break between characters skipped", kana + "\x81\x90" + kana, {0, 4}},
+      {"a caption of two lines", "\x82\xe6\x82\xa4\x82\xb1\x82\xbb\x81\x41\x96\xb6\x82\xcc\x8a\x58\x82\xd6\x81\x42"
+                                 "\x81\x90\x82\xb1\x82\xb1\x82\xc5\x82\xcd",
+       [] {
+         std::vector<int> v = Range(0, 18, 2);
+         for (int i : Range(22, 28, 2)) v.push_back(i);
+         return v;
+       }()},
+      {"a page break between characters skipped", "a\x81\xab" + kana + "b", {0, 3, 5}},
+      {"marks count towards byte 28", std::string(26, 'a') + "\x81\x90" + kana + "b", [] {
+         std::vector<int> v = Range(0, 25, 1);
+         v.push_back(28);
+         return v;
+       }()},
       {"0x80 and half-width kana are single", "\x80\xb1\xdf" + kana, {0, 1, 2, 3}},
       {"0xA0 and 0xE0 lead a pair", "\xa0" "a\xe0" "b", {0, 2}},
       {"a lead byte without its trail ends the scan", "ab\x82", {0, 1}},

@@ -1,5 +1,6 @@
 // The stage commands on an engine with small picture fixtures: what each one
 // leaves in the slots, the App's records and the engine's stage values.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -449,6 +450,118 @@ TEST_F(StageTest, DayPlateSwitch) {
   EXPECT_EQ(e().platesOn, 0);
   Run("OP_SET_DAY_PLATE 2");
   EXPECT_EQ(e().platesOn, 2);
+}
+
+uint32_t Pattern(int x, int y) { return 0xFF000000u | uint32_t(x & 0xFF) << 16 | uint32_t(y & 0xFF) << 8 | 0x55u; }
+
+CDib* Patterned(int w, int h) {
+  CDib* d = Solid(w, h, 0xFF000000u);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) d->SetPixel(x, y, Pattern(x, y));
+  return d;
+}
+
+TEST_F(StageTest, CopyRectCopiesTheSourceRectangleToItsPlaceOnly) {
+  struct Case {
+    const char* what;
+    int x, y, srcX, srcY, w, h;
+  } cases[] = {
+      {"inside", 10, 20, 5, 6, 30, 40},
+      {"clipped at the left and top", -10, -4, 0, 0, 30, 20},
+      {"clipped at the screen's edge", 780, 590, 50, 60, 40, 30},
+      {"reaching past the source: nothing", 300, 300, 80, 90, 50, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    delete cdib[3];
+    cdib[3] = Patterned(100, 100);
+    delete cdib[CDIB_STAGE];
+    cdib[CDIB_STAGE] = Solid(800, 600, 0xFF000000u);
+    Run("OP_COPY_RECT 1, " + std::to_string(c.x) + ", " + std::to_string(c.y) + ", 3, " + std::to_string(c.srcX) +
+        ", " + std::to_string(c.srcY) + ", " + std::to_string(c.w) + ", " + std::to_string(c.h));
+    int copied = 0, wrong = 0;
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x) {
+        const int sx = c.srcX + x - c.x, sy = c.srcY + y - c.y;
+        // The source is never clipped: a rectangle reaching past it draws nothing.
+        const bool fits = c.srcX + c.w <= 100 && c.srcY + c.h <= 100;
+        const bool inside = fits && x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+        const uint32_t want = inside ? Pattern(sx, sy) & 0xFFFFFFu : 0u;
+        if (Rgb(cdib[CDIB_STAGE], x, y) != want) ++wrong;
+        copied += inside;
+      }
+    EXPECT_EQ(copied > 0, c.srcX + c.w <= 100);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(Rgb(cdib[3], 7, 9), Pattern(7, 9) & 0xFFFFFFu) << "the source is left as it was";
+  }
+}
+
+TEST_F(StageTest, ShowWindowStripPutsTheScreensStripBackAtOnce) {
+  struct Case {
+    int w, h;
+  } cases[] = {{800, 120}, {600, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    delete cdib[CDIB_SCREEN];
+    cdib[CDIB_SCREEN] = Patterned(800, 600);
+    delete cdib[CDIB_BACK_BUFFER];
+    cdib[CDIB_BACK_BUFFER] = Solid(800, 600, 0x202020);
+    delete g_dibWindowText;
+    g_dibWindowText = Solid(c.w, c.h, 0);
+    e().windowShown = 1;
+    g_app->repaintRect = RECT{0, 0, 1, 1};
+    Start("OP_SHOW_WINDOW_STRIP\nOP_END\n");
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(g_app->mode, MODE_SCRIPT);
+    EXPECT_EQ(e().windowShown, 0);
+    EXPECT_EQ(g_app->repaintRect.left, 0);
+    EXPECT_EQ(g_app->repaintRect.top, 480);
+    EXPECT_EQ(g_app->repaintRect.right, c.w);
+    EXPECT_EQ(g_app->repaintRect.bottom, 480 + c.h);
+    int wrong = 0;
+    for (int y = 0; y < 600; y += 3)
+      for (int x = 0; x < 800; x += 3) {
+        const bool strip = y >= 480 && y < 480 + c.h && x < c.w;
+        const uint32_t want = strip ? Pattern(x, y) & 0xFFFFFFu : 0x202020u;
+        wrong += Rgb(cdib[CDIB_BACK_BUFFER], x, y) != want;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// The message font each style sets: its height, and whether it writes
+// downward (the long vowel mark then stands upright).
+TEST_F(StageTest, WindowStylesSetTheirMessageFont) {
+  WriteWindowArt();
+  MakeGlyphFont();
+  struct Case {
+    int style, height;
+    bool vertical;
+  } cases[] = {{0, 24, false}, {10, 24, false}, {5, 24, false}, {2, 22, false}, {1, 22, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    ASSERT_TRUE(g_glyphFont->SetFont(12, 0));
+    Start("OP_WINDOW_STYLE " + std::to_string(c.style) + "\nOP_END\n");
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(g_glyphFont->cellHeight, c.height);
+    CDib* d = Solid(100, 100, 0);
+    g_glyphFont->DrawCharFixed(d, 40, 40, "\x81\x5b", 0xFFFFFF);  // the long vowel mark
+    int left = 100, right = -1, top = 100, bottom = -1;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x)
+        if (d->GetPixel(x, y) >> 24) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    delete d;
+    ASSERT_GE(right, left) << "the glyph drew nothing";
+    const int w = right - left + 1, h = bottom - top + 1;
+    if (c.vertical) {
+      EXPECT_GT(h, 3 * w);
+    } else {
+      EXPECT_GT(w, 3 * h);
+    }
+  }
 }
 
 }  // namespace

@@ -277,6 +277,31 @@ TEST(SystemMenu, KeysMoveTheCursorOntoTheEntryAndEnterTakesIt) {
   ExpectMenuSlotsHeld();
 }
 
+TEST(SystemMenu, AWheelStepNeverStallsTheFrameAndStepsComeAtMostEvery200Ms) {
+  ScreensRun run;
+  run.MoveTo(300, 300);
+  run.Open(MODE_SYSTEM_MENU);
+  ASSERT_TRUE(run.MenuAt(CSystemMenu::STEP_INPUT));
+  ASSERT_EQ(g_systemMenu->entry, 0);
+  const uint32_t start = run.Now();
+  run.Wheel(1);  // up: no entry -> 1
+  ASSERT_TRUE(run.RunUntil([] { return g_systemMenu->entry == 1; }, 100));
+  EXPECT_LT(run.Now() - start, 50u) << "the step's frame slept";
+  // Notches inside the 200 ms are dropped, not waited for.
+  run.Wheel(-1, start + 60);
+  run.Wheel(-1, start + 150);
+  ASSERT_TRUE(run.RunUntil(start + 190));
+  EXPECT_EQ(g_systemMenu->entry, 1);
+  EXPECT_EQ(g_mouseState->wheel, 0);
+  // The next one after them moves again: down from 1 to 2.
+  run.Wheel(-1, start + 210);
+  ASSERT_TRUE(run.RunUntil([] { return g_systemMenu->entry == 2; }, 100));
+  EXPECT_LT(run.Now() - start, 260u);
+  const RECT r = EntryRect(2);
+  EXPECT_EQ(g_mouseState->x, r.right - 20);
+  EXPECT_EQ(g_mouseState->y, r.top + 11);
+}
+
 TEST(SystemMenu, WithCursorToButtonsTheCursorGlidesOntoTheFirstEntry) {
   ScreensRun run;
   g_config.cursorToButtons = 1;

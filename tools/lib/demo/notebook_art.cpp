@@ -55,7 +55,7 @@ Picture NoteBase(const Options& o) {
 }
 
 Picture NoteTabs(const Options& o) {
-  Picture p = Clear(150, 113);
+  Picture p = Clear(298, 113);
   CDib* d = p.dib.get();
   const uint32_t lit = Colour(o, "lit", 0xFFF0B0);
   for (int i = 0; i < 5; ++i) {
@@ -64,6 +64,12 @@ Picture NoteTabs(const Options& o) {
   }
   FillRoundRect(d, 0, 85, 72, 28, 6, lit, 200);
   DrawTextCentred(d, 37, 92, "CLOSE", kInk, 14);
+  // The deduction screen's page buttons lit: first, previous, next, last.
+  static const char* const kPageMarks[4] = {"|<", "<", ">", ">|"};
+  for (int b = 0; b < 4; ++b) {
+    FillRoundRect(d, 150 + 37 * b, 0, 37, 37, 8, lit, 220);
+    DrawTextCentred(d, 150 + 37 * b + 18, 9, kPageMarks[b], kInk, 16);
+  }
   return p;
 }
 
