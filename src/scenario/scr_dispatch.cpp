@@ -11,18 +11,14 @@
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 
 namespace {
 
-void SetMode(uint8_t mode) {
-  if (g_app) g_app->mode = mode;
-}
-
-void SetRepaintWhole() {
-  if (g_app) g_app->repaintRect = RECT{0, 0, 800, 600};
-}
+using scr_util::SetMode;
+using scr_util::SetRepaintWhole;
 
 bool CompareHolds(uint8_t op, int32_t a, int32_t b) {
   switch (op) {

@@ -9,9 +9,12 @@
 #include "gfx/dib.h"
 #include "platform/clock.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "state/app.h"
 
 namespace {
+
+using scr_util::Now;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kScreenW = 800, kScreenH = 600;
@@ -68,8 +71,6 @@ int IntroGrowth(int kind) {
 }
 
 bool IsLoopKind(int kind) { return kind == 35 || kind == 36 || kind == 40 || kind == 45; }
-
-uint32_t Now() { return plat::TimeMs(); }
 
 void Draw(int x, int y, int w, int h, const SCell& c, int level) {
   BltStretchAlphaLevel(cdib[CDIB_BACK_BUFFER], x, y, w, h, g_dibTIcon, c.x, c.y, c.w, c.h, level);

@@ -14,12 +14,22 @@
 #include "gfx/transition.h"
 #include "platform/clock.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "state/app.h"
 #include "state/input.h"
 #include "state/sysinfo.h"
 #include "state/timed_step.h"
 
 namespace {
+
+using scr_util::Back;
+using scr_util::ClearCtrlAndLeft;
+using scr_util::CtrlHeld;
+using scr_util::Inside;
+using scr_util::Now;
+using scr_util::Progress;
+using scr_util::ReplaceSlot;
+using scr_util::SetMode;
 
 constexpr int kScreenW = 800, kScreenH = 600;
 constexpr int kQuestionCount = 23;
@@ -71,33 +81,6 @@ constexpr int kPickVarFirst = 117;
 template <size_t N>
 bool In(const uint8_t (&set)[N], int id) {
   return std::find(set, set + N, id) != set + N;
-}
-
-uint32_t Now() { return plat::TimeMs(); }
-CDib* Back() { return cdib[CDIB_BACK_BUFFER]; }
-
-void SetMode(uint8_t mode) {
-  if (g_app) g_app->mode = mode;
-}
-
-uint32_t Progress(uint32_t elapsed, uint32_t range, uint32_t duration) {
-  const uint64_t v = uint64_t{elapsed} * range / duration;
-  return v > 0xFFFF ? 0xFFFF : static_cast<uint32_t>(v);
-}
-
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-bool CtrlHeld() { return g_mouseState && g_mouseState->ctrlKey; }
-
-void ClearCtrlAndLeft() {
-  if (!g_mouseState) return;
-  g_mouseState->ctrlKey = 0;
-  g_mouseState->leftButton = 0;
-}
-
-void ReplaceSlot(int slot, CDib* d) {
-  delete cdib[slot];
-  cdib[slot] = d;
 }
 
 CDib* CopyOf(HWND hwnd, CDib* src) {

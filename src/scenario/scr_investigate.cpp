@@ -14,6 +14,7 @@
 #include "platform/cursor.h"
 #include "platform/hostfs.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "state/app.h"
 #include "state/input.h"
 
@@ -33,6 +34,9 @@ constexpr const char* g_investigateScripts[kInvestigateScripts] = {
 
 namespace {
 
+using scr_util::ReplaceSlot;
+using scr_util::SetMode;
+
 // The picture number of each place; places 0, 3, 4 and 8 have a zoomed view.
 constexpr int kPlacePictures[kInvestigatePlaces] = {30, 31, 32, 33, 34, 35, 36, 37, 38, 39};
 constexpr bool HasZoom(int place) { return place == 0 || place == 3 || place == 4 || place == 8; }
@@ -48,15 +52,6 @@ constexpr int kCellPlain = 0, kCellRegion = 55, kCellLeave = 110, kCellExamined 
 constexpr uint32_t kFadeMs = 300;
 
 enum { CLICK_IGNORED = 0, CLICK_SCRIPT = 1, CLICK_ZOOM = 2 };
-
-void SetMode(uint8_t mode) {
-  if (g_app) g_app->mode = mode;
-}
-
-void ReplaceSlot(int slot, CDib* d) {
-  delete cdib[slot];
-  cdib[slot] = d;
-}
 
 CDib* NewCopy(HWND hwnd, CDib* src) {
   CDib* d = new CDib();

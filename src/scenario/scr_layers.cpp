@@ -18,11 +18,17 @@
 #include "platform/clock.h"
 #include "platform/hostfs.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "state/app.h"
 #include "state/input.h"
 #include "state/sysinfo.h"
 
 namespace {
+
+using scr_util::CtrlHeld;
+using scr_util::Now;
+using scr_util::SetMode;
+using scr_util::SetRepaintWhole;
 
 constexpr int kScreenW = 800, kScreenH = 600;
 constexpr double kPi = 3.14159265358979323846;
@@ -44,18 +50,6 @@ enum {
 
 // Indexes of the eight values of a layer rectangle.
 enum { V_X = 0, V_Y, V_W, V_H, V_SX, V_SY, V_SW, V_SH, V_COUNT };
-
-uint32_t Now() { return plat::TimeMs(); }
-
-void SetMode(uint8_t mode) {
-  if (g_app) g_app->mode = mode;
-}
-
-void SetRepaintWhole() {
-  if (g_app) g_app->repaintRect = RECT{0, 0, kScreenW, kScreenH};
-}
-
-bool CtrlHeld() { return g_mouseState && g_mouseState->ctrlKey; }
 
 std::string Folded(const char* s) {
   std::string t = s ? s : "";

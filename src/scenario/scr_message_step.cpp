@@ -14,11 +14,18 @@
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
 #include "scenario/scr_text.h"
+#include "scenario/scr_util.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
 
 namespace {
+
+using scr_util::DeleteSe;
+using scr_util::DeleteVoice0;
+using scr_util::LeftHeld;
+using scr_util::Now;
+using scr_util::SetMode;
 
 enum { RUN_GLYPH, RUN_END, RUN_VOICE, RUN_PAGE, RUN_COLUMN };
 
@@ -26,12 +33,7 @@ constexpr int kWindowLineBytes = 46;
 constexpr int kColumnBytes = 45;
 constexpr int kCaptionLineBytes = 70;
 
-uint32_t Now() { return plat::TimeMs(); }
-void SetMode(uint8_t m) {
-  if (g_app) g_app->mode = m;
-}
 uint8_t Mode() { return g_app ? g_app->mode : 0; }
-bool LeftHeld() { return g_mouseState && g_mouseState->leftButton; }
 
 // The wait after a glyph: (100 - text speed) ms, cut short by a click or Ctrl.
 bool CharDelayOver(uint32_t charTime) {
@@ -40,22 +42,6 @@ bool CharDelayOver(uint32_t charTime) {
 }
 void ClearLeft() {
   if (g_mouseState) g_mouseState->leftButton = 0;
-}
-
-void DeleteVoice0() {
-  if (g_voice[0]) {
-    g_voice[0]->Stop();
-    delete g_voice[0];
-    g_voice[0] = nullptr;
-  }
-}
-
-void DeleteSe(int i) {
-  if (g_se[i]) {
-    g_se[i]->Stop();
-    delete g_se[i];
-    g_se[i] = nullptr;
-  }
 }
 
 // Bytes of a message text before its zero (texts hold at most 255).
@@ -110,7 +96,7 @@ bool CScrEngine::TextIsSkipped() const {
 void CScrEngine::AdvanceMessage(bool stopChannels, bool stopVoice) {
   ClearLeft();
   if (stopVoice) DeleteVoice0();
-  if (stopChannels) DeleteSe(1);
+  if (stopChannels) DeleteSe(g_se[1]);
   if (readIndex >= 0 && readIndex < kReadFlagCount) g_config.readFlags[readIndex] = 1;
   if (windowStyle == 1) weatherOn = 0;
   step = 0;

@@ -10,11 +10,16 @@
 #include "assets/paths.h"
 #include "content/content_tables.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
 
 namespace {
+
+using scr_util::CtrlHeld;
+using scr_util::DeleteSe;
+using scr_util::SetMode;
 
 constexpr int kScriptSeChannels = kSeChannels - 1;
 constexpr int kVoiceVolumeCount = 28;
@@ -22,12 +27,6 @@ constexpr int kVoiceVolumeCount = 28;
 // extra table, 1..7 are group 1.
 constexpr int kMainGroup1Last = 14;
 constexpr int kExtraGroup1Last = 6;
-
-void SetMode(uint8_t mode) {
-  if (g_app) g_app->mode = mode;
-}
-
-bool CtrlHeld() { return g_mouseState && g_mouseState->ctrlKey; }
 
 // The file a name text stands for: its title (no folder, no extension) with
 // ".ogg".
@@ -58,14 +57,6 @@ void DeleteBgm() {
   g_bgm->Stop();
   delete g_bgm;
   g_bgm = nullptr;
-}
-
-void DeleteSe(CSeChannel*& slot) {
-  if (!slot) return;
-  slot->StopFade();
-  slot->Stop();
-  delete slot;
-  slot = nullptr;
 }
 
 void DeleteVoice(CVoiceChannel*& slot) {

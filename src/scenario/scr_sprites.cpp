@@ -14,12 +14,16 @@
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "state/app.h"
 #include "state/sysinfo.h"
 
 CDib* g_dibCharBack = nullptr;
 
 namespace {
+
+using scr_util::Now;
+using scr_util::SetMode;
 
 enum {
   CHAR_MOTION_LINEAR = 0,
@@ -35,12 +39,6 @@ enum { PHASE_START = 0, PHASE_RUN = 1, PHASE_FINISH = 2, PHASE_BOB = 3 };
 constexpr int kScreenW = 800, kScreenH = 600;
 constexpr int kNameRecord = 128;  // bytes of a CApp::spriteName record
 constexpr double kPi = 3.14159265358979323846;
-
-uint32_t Now() { return plat::TimeMs(); }
-
-void SetMode(uint8_t mode) {
-  if (g_app) g_app->mode = mode;
-}
 
 // A record read up to its first zero byte and never past its end, so that a
 // record from a save without one stays inside it.

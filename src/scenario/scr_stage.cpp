@@ -13,6 +13,7 @@
 #include "gfx/glyph_font.h"
 #include "platform/hostfs.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "state/app.h"
 
 // The demo title's gallery pictures; the rows past these stay empty.
@@ -26,6 +27,8 @@ const char* const g_cgVariantNames[kCgRows][kCgVariants] = {
 };
 
 namespace {
+
+using scr_util::SetMode;
 
 constexpr int kScreenW = 800, kScreenH = 600;
 
@@ -68,10 +71,6 @@ const char* const kAreaPrefixes[kAreaRows][kAreaRowLength] = {
     {"bg64"},
     {"bg03", "bg04"},
 };
-
-void SetMode(uint8_t mode) {
-  if (g_app) g_app->mode = mode;
-}
 
 int WindowLevel() { return 255 - g_config.windowOpacity * 255 / 100; }
 
