@@ -103,6 +103,9 @@ void CScrEngine::AdvanceMessage(bool stopChannels, bool stopVoice) {
   SetMode(MODE_SCRIPT);
   std::free(speakerName);
   speakerName = nullptr;
+  // The button under the cursor belongs to this message's window; what
+  // follows tests its own, or has none.
+  hoveredButton = prevHoveredButton = 0;
 }
 
 // The right button and the hover change that start every tick of the window
@@ -496,6 +499,9 @@ void CScrEngine::DrawCaptionText(const char* text, int len) {
 }
 
 void CScrEngine::StepMessageCaption(const char* text) {
+  // The caption bar has no buttons: nothing may stay hovered, or a click
+  // would go to a button that is not there.
+  hoveredButton = prevHoveredButton = 0;
   if (!text) text = "";
   const int len = TextLength(text);
   switch (step) {
