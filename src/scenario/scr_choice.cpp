@@ -193,10 +193,7 @@ const SScrCommand* CScrEngine::CmdChoiceBegin(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdChoiceAdd(const SScrCommand* c) {
-  if (choiceCount >= kChoiceMax) {
-    RefuseCommand("Too Many Choices", c);
-    return nullptr;
-  }
+  if (choiceCount >= kChoiceMax) return SkipCommand("Too Many Choices", c, choiceCount + 1);
   const SScrCommand* unused = nullptr;
   if (!JumpTarget(c, c->Dword(4), &unused)) return nullptr;
   const int length = c->b2;
@@ -402,8 +399,8 @@ void CScrEngine::StepChoice() {
   switch (step) {
     case 0: {
       if (choiceSet >= kChoiceSets) {
-        // No row of remembered answers for this set.
-        RefuseCommand("Bad Choice Set", FindChoiceCommand(*this));
+        // No row of remembered answers for this set: the menu is not shown.
+        SkipCommand("Bad Choice Set", FindChoiceCommand(*this), choiceSet);
         return;
       }
       if (g_glyphFont) g_glyphFont->SetFont(24, 0);

@@ -272,10 +272,7 @@ class CIconSlot {
 
 const SScrCommand* CScrEngine::CmdIconStart(const SScrCommand* c) {
   const int i = c->b2;
-  if (i >= kIconSlots) {
-    RefuseCommand("Bad Icon Number", c);
-    return nullptr;
-  }
+  if (i >= kIconSlots) return SkipCommand("Bad Icon Number", c, i);
   iconState[i] = 1;
   iconKind[i] = c->b3;
   iconX[i] = c->Word(4);
@@ -291,10 +288,7 @@ const SScrCommand* CScrEngine::CmdIconStart(const SScrCommand* c) {
 
 const SScrCommand* CScrEngine::CmdIconEnd(const SScrCommand* c) {
   const int i = c->b2;
-  if (i >= kIconSlots) {
-    RefuseCommand("Bad Icon Number", c);
-    return nullptr;
-  }
+  if (i >= kIconSlots) return SkipCommand("Bad Icon Number", c, i);
   iconState[i] = 2;
   if (g_app) g_app->mode = MODE_SCRIPT;
   return c->Next();

@@ -301,6 +301,15 @@ void DisablePersons(CScrEngine& e) {
   }
 }
 
+// The entries a click can pick: every listed evidence, or the listed
+// persons after the first that the question leaves in.
+int PickableCount(const CScrEngine& e) {
+  if (EvidenceQuestion(e.inferenceQuestion)) return EvidenceCount(e);
+  int n = 0;
+  for (int p = 1; p < PersonCount(e); ++p) n += e.inferenceDisabled[p] ? 0 : 1;
+  return n;
+}
+
 void ClearPicks(CScrEngine& e) {
   std::fill(std::begin(e.inferencePick), std::end(e.inferencePick), uint8_t{0});
   std::fill(std::begin(e.inferenceMarked), std::end(e.inferenceMarked), uint8_t{0});
@@ -468,10 +477,7 @@ void Choose(CScrEngine& e) {
 const SScrCommand* CScrEngine::CmdJumpIfPick(const SScrCommand* c) {
   SetMode(MODE_SCRIPT);
   const int slot = c->b2;
-  if (slot >= 5) {
-    RefuseCommand("Bad Pick Slot", c);
-    return nullptr;
-  }
+  if (slot >= 5) return SkipCommand("Bad Pick Slot", c, slot);
   const SScrCommand* next = c->Next();
   // The id is compared signed: ids of 128 and above never match.
   if (inferencePick[slot] == c->SignedByte(3) && !JumpTarget(c, c->Dword(4), &next)) return nullptr;
@@ -547,8 +553,9 @@ void CScrEngine::StepInferenceSelect() {
   switch (step) {
     case 0: {
       ClearPicks(*this);
-      if (!ValidQuestion(*this)) {
-        // Nothing can be picked and nothing leads away: back to the script.
+      inferenceRequired = inferenceQuestion == 4 ? 3 : 1;
+      if (!ValidQuestion(*this) || PickableCount(*this) < inferenceRequired) {
+        // Too little to pick and nothing else leads away: back to the script.
         ClearCtrlAndLeft();
         SetMode(MODE_SCRIPT);
         return;
@@ -562,7 +569,6 @@ void CScrEngine::StepInferenceSelect() {
       BltRectAlpha(shown, 0, 0, cdib[kSlotSheet], 0, 0, kScreenW, kScreenH);
       ReplaceSlot(kSlotBlack, nullptr);
       ReplaceSlot(kSlotSheet, CopyOf(hwnd, shown));
-      inferenceRequired = inferenceQuestion == 4 ? 3 : 1;
       LoadInferenceSheets(*this);
       DrawInferenceList(*this, shown, 0, 255);
       step = 1;

@@ -135,17 +135,12 @@ bool RotatedQuad(POINT out[4], int x, int y, int w, int h, int sx, int sy, int s
 
 static const SScrCommand* LoadLayerPicture(CScrEngine& e, const SScrCommand* c, bool chara) {
   const int l = c->b2;
-  if (l >= kPictureLayers) {
-    e.RefuseCommand("Bad Layer Number", c);
-    return nullptr;
-  }
+  if (l >= kPictureLayers) return e.SkipCommand("Bad Layer Number", c, l);
   const std::string name(c->Text(), strnlen(c->Text(), static_cast<size_t>(c->TextLength())));
   if (!chara) {
     const std::string fileName = GetPathFileName(name);
-    if (g_app && fileName.size() >= sizeof g_app->layerName[l]) {
-      e.RefuseCommand("Bad Picture Name", c);
-      return nullptr;
-    }
+    if (g_app && fileName.size() >= sizeof g_app->layerName[l])
+      return e.SkipCommand("Bad Picture Name", c, static_cast<long>(fileName.size()));
     if (g_app) {
       std::memset(g_app->layerName[l], 0, sizeof g_app->layerName[l]);
       std::memcpy(g_app->layerName[l], fileName.data(), fileName.size());
@@ -168,10 +163,7 @@ const SScrCommand* CScrEngine::CmdLoadLayerChar(const SScrCommand* c) { return L
 
 const SScrCommand* CScrEngine::CmdLayerSetup(const SScrCommand* c) {
   const int l = c->b2;
-  if (l >= kPictureLayers) {
-    RefuseCommand("Bad Layer Number", c);
-    return nullptr;
-  }
+  if (l >= kPictureLayers) return SkipCommand("Bad Layer Number", c, l);
   currentLayer = c->b2;
   layerMask = c->b3;
   for (int v = 0; v < V_COUNT; ++v) {
@@ -201,10 +193,7 @@ const SScrCommand* CScrEngine::CmdLayerSetup(const SScrCommand* c) {
 
 const SScrCommand* CScrEngine::CmdLayerMotion(const SScrCommand* c) {
   const int l = c->b2;
-  if (l >= kPictureLayers) {
-    RefuseCommand("Bad Layer Number", c);
-    return nullptr;
-  }
+  if (l >= kPictureLayers) return SkipCommand("Bad Layer Number", c, l);
   currentLayer = c->b2;
   layerMotionType[l] = c->b3;
   for (int v = 0; v < V_COUNT; ++v) layerTo[v][l] = c->Word(4 + 2 * v);
@@ -222,10 +211,7 @@ const SScrCommand* CScrEngine::CmdLayerMotion(const SScrCommand* c) {
 
 const SScrCommand* CScrEngine::CmdLayerPulse(const SScrCommand* c) {
   const int l = c->b2;
-  if (l >= kPictureLayers) {
-    RefuseCommand("Bad Layer Number", c);
-    return nullptr;
-  }
+  if (l >= kPictureLayers) return SkipCommand("Bad Layer Number", c, l);
   currentLayer = c->b2;
   layerPulseToAngle[l] = c->Dword(4);
   layerMaxAlpha[l] = c->Word(8);
@@ -275,10 +261,7 @@ static void ClearLayer(CScrEngine& e, int l) {
 
 const SScrCommand* CScrEngine::CmdLayerClear(const SScrCommand* c) {
   const int l = c->b2;
-  if (l >= kPictureLayers) {
-    RefuseCommand("Bad Layer Number", c);
-    return nullptr;
-  }
+  if (l >= kPictureLayers) return SkipCommand("Bad Layer Number", c, l);
   currentLayer = c->b2;
   ClearLayer(*this, l);
   SetMode(MODE_SCRIPT);

@@ -295,7 +295,7 @@ void CScrEngine::StepMapMove() {
   if (mapSituation >= kMapSituations) {
     // No row of places for this situation.
     step = 0;
-    RefuseCommand("Bad Map Situation", FindMapCommand(*this));
+    SkipCommand("Bad Map Situation", FindMapCommand(*this), mapSituation);
     return;
   }
   CMouseState* m = g_mouseState;
@@ -381,7 +381,7 @@ void CScrEngine::StepMapMove() {
       const int index = mapSituation * kMapPlacesMax + mapHover;
       const char* name = mapHover >= 1 && index < kMapMoveScripts ? g_mapMoveScripts[index] : nullptr;
       if (!name) {
-        RefuseCommand("Bad Map Place", FindMapCommand(*this));
+        SkipCommand("Bad Map Place", FindMapCommand(*this), mapHover);
         return;
       }
       LoadScript(name);

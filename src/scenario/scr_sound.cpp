@@ -130,18 +130,18 @@ const SScrCommand* MoveOn(const SScrCommand* c) {
   return c->Next();
 }
 
-// Refuses a command whose channel operand is past its table.
+// A command whose channel operand is past its table is skipped.
 bool BadChannel(CScrEngine& e, const SScrCommand* c, int channels) {
   if (c->b2 < channels) return false;
-  e.RefuseCommand("Bad Sound Channel", c);
+  e.SkipCommand("Bad Sound Channel", c, c->b2);
   return true;
 }
 
 // Copies the file name into a fixed-size record (none when record is null);
-// a name that does not fit refuses the command, false.
+// a name that does not fit skips the command, false.
 bool KeepSoundName(CScrEngine& e, const SScrCommand* c, const std::string& file, char* record, size_t size) {
   if (!Fits(file, size)) {
-    e.RefuseCommand("Bad Sound Name", c);
+    e.SkipCommand("Bad Sound Name", c, static_cast<long>(file.size()));
     return false;
   }
   if (record) CopyRecord(record, size, file);
@@ -186,7 +186,7 @@ bool FadeOutAudible(Channel* channel, int volume, bool off, int32_t ms) {
 
 const SScrCommand* CScrEngine::CmdBgmPlay(const SScrCommand* c) {
   const std::string file = SoundFileOf(c);
-  if (!KeepSoundName(*this, c, file, g_app ? g_app->bgmName : nullptr, sizeof g_app->bgmName)) return nullptr;
+  if (!KeepSoundName(*this, c, file, g_app ? g_app->bgmName : nullptr, sizeof g_app->bgmName)) return c->Next();
   if (NewTrack(bgmName, hwnd, file)) {
     g_bgm->SetVolume(g_config.bgmVolume);
     g_bgm->Play(c->b3 == 1);
@@ -219,7 +219,7 @@ const SScrCommand* CScrEngine::CmdBgmFadeOut(const SScrCommand* c) {
 
 const SScrCommand* CScrEngine::CmdBgmFadeIn(const SScrCommand* c) {
   const std::string file = SoundFileOf(c);
-  if (!KeepSoundName(*this, c, file, g_app ? g_app->bgmName : nullptr, sizeof g_app->bgmName)) return nullptr;
+  if (!KeepSoundName(*this, c, file, g_app ? g_app->bgmName : nullptr, sizeof g_app->bgmName)) return c->Next();
   // The track already playing goes on untouched: fading it in again would
   // start it over.
   if (NewTrack(bgmName, hwnd, file)) {
@@ -233,11 +233,11 @@ const SScrCommand* CScrEngine::CmdBgmFadeIn(const SScrCommand* c) {
 // ---------------------------------------------------------------- effects
 
 const SScrCommand* CScrEngine::CmdSePlay(const SScrCommand* c) {
-  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
+  if (BadChannel(*this, c, kScriptSeChannels)) return c->Next();
   const std::string file = SoundFileOf(c);
   const bool loop = c->b3 == 1;
   if (loop && !KeepSoundName(*this, c, file, g_app ? g_app->loopSeName : nullptr, sizeof g_app->loopSeName))
-    return nullptr;
+    return c->Next();
   if (c->b2 == 1) sePlaying = 1;
   // While skipping, the looping effect of channel 1 still starts: it is the
   // one a save records.
@@ -252,7 +252,7 @@ const SScrCommand* CScrEngine::CmdSePlay(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdSeStop(const SScrCommand* c) {
-  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
+  if (BadChannel(*this, c, kScriptSeChannels)) return c->Next();
   DeleteSe(g_se[c->b2 + 1]);
   if (c->b2 == 1 && g_app) std::memset(g_app->loopSeName, 0, sizeof g_app->loopSeName);
   sePlaying = 0;
@@ -260,7 +260,7 @@ const SScrCommand* CScrEngine::CmdSeStop(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdSeFadeOut(const SScrCommand* c) {
-  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
+  if (BadChannel(*this, c, kScriptSeChannels)) return c->Next();
   if (g_app) std::memset(g_app->loopSeName, 0, sizeof g_app->loopSeName);
   FadeOutAudible(g_se[c->b2 + 1], g_config.seVolume, g_config.seOff, c->Dword(4));
   sePlaying = 0;
@@ -268,12 +268,12 @@ const SScrCommand* CScrEngine::CmdSeFadeOut(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdSeFadeIn(const SScrCommand* c) {
-  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
+  if (BadChannel(*this, c, kScriptSeChannels)) return c->Next();
   // Only a looping effect fades in.
   if (c->b3 == 1) {
     const std::string file = SoundFileOf(c);
     if (!KeepSoundName(*this, c, file, g_app ? g_app->loopSeName : nullptr, sizeof g_app->loopSeName))
-      return nullptr;
+      return c->Next();
     sePlaying = 1;
     CSeChannel*& slot = g_se[c->b2 + 1];
     NewSe(slot, file);
@@ -284,7 +284,7 @@ const SScrCommand* CScrEngine::CmdSeFadeIn(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdSePlayNoskip(const SScrCommand* c) {
-  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
+  if (BadChannel(*this, c, kScriptSeChannels)) return c->Next();
   // Loaded only; OP_SE_VOLUME plays it. A channel that could not load goes,
   // so that nothing is left to play.
   CSeChannel*& slot = g_se[c->b2 + 1];
@@ -293,7 +293,7 @@ const SScrCommand* CScrEngine::CmdSePlayNoskip(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdSeVolume(const SScrCommand* c) {
-  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
+  if (BadChannel(*this, c, kScriptSeChannels)) return c->Next();
   if (CSeChannel* slot = g_se[c->b2 + 1]) {
     slot->SetVolume(g_config.seVolume);
     slot->Play(c->b3 == 1);
@@ -318,7 +318,7 @@ const SScrCommand* CScrEngine::CmdVoice(const SScrCommand* c) {
   const std::string file = SoundFileOf(c);
   const bool keepName = g_app && g_app->backlogCount != 0;
   // The next message puts the name in its backlog entry.
-  if (keepName && !KeepSoundName(*this, c, file, voiceName, sizeof voiceName)) return nullptr;
+  if (keepName && !KeepSoundName(*this, c, file, voiceName, sizeof voiceName)) return c->Next();
   int volume = 0;
   // Whose voice it is comes from the file itself, not from the backlog name,
   // which the first voice of a game does not set.
@@ -334,10 +334,10 @@ const SScrCommand* CScrEngine::CmdVoice(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdVoiceCh(const SScrCommand* c) {
-  if (BadChannel(*this, c, kVoiceChannels)) return nullptr;
+  if (BadChannel(*this, c, kVoiceChannels)) return c->Next();
   const std::string file = SoundFileOf(c);
   const bool keepName = g_app && g_app->backlogCount != 0;
-  if (keepName && !KeepSoundName(*this, c, file, voiceName, sizeof voiceName)) return nullptr;
+  if (keepName && !KeepSoundName(*this, c, file, voiceName, sizeof voiceName)) return c->Next();
   // Loaded only; OP_VOICE_VOLUME plays it.
   if (VoiceMaySound(TextIsRead(), skipMode)) {
     CVoiceChannel*& slot = g_voice[c->b2];
@@ -347,18 +347,15 @@ const SScrCommand* CScrEngine::CmdVoiceCh(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdVoiceChNoskip(const SScrCommand* c) {
-  if (BadChannel(*this, c, kVoiceChannels)) return nullptr;
+  if (BadChannel(*this, c, kVoiceChannels)) return c->Next();
   CVoiceChannel*& slot = g_voice[c->b2];
   if (!NewVoice(slot, SoundFileOf(c))) DeleteVoice(slot);
   return MoveOn(c);
 }
 
 const SScrCommand* CScrEngine::CmdVoiceVolume(const SScrCommand* c) {
-  if (BadChannel(*this, c, kVoiceChannels)) return nullptr;
-  if (c->b3 >= kVoiceVolumeCount) {
-    RefuseCommand("Bad Character Number", c);
-    return nullptr;
-  }
+  if (BadChannel(*this, c, kVoiceChannels)) return c->Next();
+  if (c->b3 >= kVoiceVolumeCount) return SkipCommand("Bad Character Number", c, c->b3);
   const int who = c->b3;
   // The same groups as the message voice: characters 1..15 and 16..28.
   const bool muted = (g_config.voiceGroup1Off == 1 && who <= kMainGroup1Last) ||

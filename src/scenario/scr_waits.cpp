@@ -121,7 +121,8 @@ void CScrEngine::StepScroll() {
             static_cast<uint8_t>(pc[-kScrollCommandLength]) == OP_SCROLL &&
             static_cast<uint8_t>(pc[1 - kScrollCommandLength]) == kScrollCommandLength)
           c = reinterpret_cast<const SScrCommand*>(pc - kScrollCommandLength);
-        RefuseCommand("Bad Slot Number", c);
+        step = 0;
+        SkipCommand("Bad Slot Number", c, s);
         return;
       }
       windowShown = 0;

@@ -541,7 +541,7 @@ TEST_F(MapTest, MissingPicturesLeaveAWorkingScreen) {
   EXPECT_EQ(e().vars[7], 1);
 }
 
-TEST_F(MapTest, ASituationWithoutPlacesIsRefused) {
+TEST_F(MapTest, ASituationWithoutPlacesIsSkipped) {
   for (int situation : {21, 255}) {
     SCOPED_TRACE(situation);
     Boxes().clear();
@@ -549,12 +549,14 @@ TEST_F(MapTest, ASituationWithoutPlacesIsRefused) {
     Start(Assemble("  OP_SET_VAR 1, 1\nbad: OP_MAP_MOVE " + std::to_string(situation) + ", 0\n  OP_END\n", &out));
     RunScript();
     ASSERT_EQ(g_app->mode, MODE_MAP_MOVE);
+    testing::internal::CaptureStderr();
     Step();
-    EXPECT_EQ(g_app->mode, MODE_IDLE);
-    ASSERT_EQ(Boxes().size(), 1u);
-    char where[32];
-    std::snprintf(where, sizeof where, "[%#08lx]", static_cast<unsigned long>(out.labels["bad"]));
-    EXPECT_NE(Boxes()[0].text.find(where), std::string::npos) << Boxes()[0].text;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_app->mode, MODE_SCRIPT);  // on after the map command
+    EXPECT_TRUE(Boxes().empty());
+    const std::string where = "offset " + std::to_string(out.labels["bad"]) + ": OP_MAP_MOVE: Bad Map Situation " +
+                              std::to_string(situation);
+    EXPECT_NE(err.find(where), std::string::npos) << err;
     EXPECT_EQ(cdib[5], nullptr);
     EXPECT_EQ(e().step, 0);
   }

@@ -270,16 +270,13 @@ TEST_F(IconTest, ZeroDurationIntroEndsAtOnce) {
   }
 }
 
-TEST_F(IconTest, SlotNumbersPastTheFifthAreRefused) {
+TEST_F(IconTest, SlotNumbersPastTheFifthAreSkipped) {
   for (const char* s : {"OP_ICON_START 5, 0, 0, 0, 58, 58, 100", "OP_ICON_END 5"}) {
     SCOPED_TRACE(s);
-    Boxes().clear();
     Start(std::string(s) + "\nOP_END\n");
-    RunScript();
-    EXPECT_EQ(g_app->mode, MODE_IDLE);
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text.rfind("Bad Icon Number", 0), 0u);
+    RunSkipped(0, "Bad Icon Number 5");
   }
+  for (uint8_t st : e().iconState) EXPECT_EQ(st, 0);
 }
 
 }  // namespace
