@@ -35,3 +35,31 @@ TEST(Tap, PressAndReleaseAtOneInstantStillClick) {
 }
 
 }  // namespace
+
+namespace {
+
+// A key tap (down and up in one batch) moves the title's selection as a
+// held key does.
+TEST(Tap, AKeyTapStillCounts) {
+  harness::Options o;
+  o.setup = [](const std::string& dir) {
+    demo::DemoOptions d;
+    std::string error;
+    ASSERT_TRUE(demo::BuildDemoTitle(dir, d, error)) << error;
+  };
+  o.timeoutMs = 120000;
+  harness::GameRun run(o);
+  run.KeyDown(SDL_SCANCODE_LCTRL);
+  ASSERT_TRUE(run.RunUntil([] { return g_app->mode == MODE_TITLE; }, 2000));
+  run.KeyUp(SDL_SCANCODE_LCTRL);
+  ASSERT_TRUE(run.RunUntil([] { return g_titleScreen && g_titleScreen->state == 2; }, 10000));
+  run.MoveTo(5, 5);  // on no entry
+  ASSERT_TRUE(run.RunFrames(2));
+  ASSERT_EQ(g_titleScreen->hoverEntry, 0);
+  run.KeyDown(SDL_SCANCODE_DOWN);
+  run.KeyUp(SDL_SCANCODE_DOWN);
+  ASSERT_TRUE(run.RunFrames(3));
+  EXPECT_EQ(g_titleScreen->hoverEntry, 5) << "the tap on Down was lost";
+}
+
+}  // namespace
