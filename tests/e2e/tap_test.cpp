@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(Tap, PressAndReleaseAtOneInstantStillClick) {
+harness::Options DemoTitle() {
   harness::Options o;
   o.setup = [](const std::string& dir) {
     demo::DemoOptions d;
@@ -18,11 +18,20 @@ TEST(Tap, PressAndReleaseAtOneInstantStillClick) {
     ASSERT_TRUE(demo::BuildDemoTitle(dir, d, error)) << error;
   };
   o.timeoutMs = 120000;
-  harness::GameRun run(o);
+  return o;
+}
+
+// Past the logos to the title's entries.
+void OpenTitle(harness::GameRun& run) {
   run.KeyDown(SDL_SCANCODE_LCTRL);
   ASSERT_TRUE(run.RunUntil([] { return g_app->mode == MODE_TITLE; }, 2000));
   run.KeyUp(SDL_SCANCODE_LCTRL);
   ASSERT_TRUE(run.RunUntil([] { return g_titleScreen && g_titleScreen->state == 2; }, 10000));
+}
+
+TEST(Tap, PressAndReleaseAtOneInstantStillClick) {
+  harness::GameRun run(DemoTitle());
+  ASSERT_NO_FATAL_FAILURE(OpenTitle(run));
 
   const RECT& start = g_titleScreen->entryRect[0];
   int x = (start.left + start.right) / 2, y = (start.top + start.bottom) / 2;
@@ -34,25 +43,11 @@ TEST(Tap, PressAndReleaseAtOneInstantStillClick) {
       << "the tap on New game was lost";
 }
 
-}  // namespace
-
-namespace {
-
 // A key tap (down and up in one batch) moves the title's selection as a
 // held key does.
 TEST(Tap, AKeyTapStillCounts) {
-  harness::Options o;
-  o.setup = [](const std::string& dir) {
-    demo::DemoOptions d;
-    std::string error;
-    ASSERT_TRUE(demo::BuildDemoTitle(dir, d, error)) << error;
-  };
-  o.timeoutMs = 120000;
-  harness::GameRun run(o);
-  run.KeyDown(SDL_SCANCODE_LCTRL);
-  ASSERT_TRUE(run.RunUntil([] { return g_app->mode == MODE_TITLE; }, 2000));
-  run.KeyUp(SDL_SCANCODE_LCTRL);
-  ASSERT_TRUE(run.RunUntil([] { return g_titleScreen && g_titleScreen->state == 2; }, 10000));
+  harness::GameRun run(DemoTitle());
+  ASSERT_NO_FATAL_FAILURE(OpenTitle(run));
   run.MoveTo(5, 5);  // on no entry
   ASSERT_TRUE(run.RunFrames(2));
   ASSERT_EQ(g_titleScreen->hoverEntry, 0);
