@@ -227,6 +227,12 @@ class CScrEngine {
   // Fills the window buttons' sparkle tables.
   void InitWindowButtonTables();
 
+  // Stops everything the stage runs that a save does not carry: the picture
+  // layers (their values, pictures and the App's records of them), the
+  // sprite motions, the shake and the overlay; no window button hovered.
+  // The title's reset and a load both start from here.
+  void ResetLiveStage();
+
   // Used by the save restorer.
   void SetMessageText(const char* text);  // messageText = a heap copy of text
   void SetStep(uint8_t value);

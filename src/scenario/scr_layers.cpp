@@ -259,6 +259,48 @@ static void ClearLayer(CScrEngine& e, int l) {
   g_layerDib[l] = nullptr;
 }
 
+void CScrEngine::ResetLiveStage() {
+  for (int l = 0; l < kPictureLayers; ++l) ClearLayer(*this, l);
+  layerMask = 0;
+  pulseUsed = 0;
+  if (g_app) {
+    CApp& a = *g_app;
+    int16_t* placements[] = {a.layerX,    a.layerY,    a.layerWidth,    a.layerHeight, a.layerSrcX,
+                             a.layerSrcY, a.layerSrcWidth, a.layerSrcHeight, a.layerAlpha};
+    for (int16_t* p : placements) std::memset(p, 0, sizeof a.layerX);
+    std::memset(a.layerSpare1, 0, sizeof a.layerSpare1);
+    std::memset(a.layerSpare2, 0, sizeof a.layerSpare2);
+    std::memset(a.layerAlphaCopy, 0, sizeof a.layerAlphaCopy);
+    std::memset(a.layerName, 0, sizeof a.layerName);
+  }
+  std::memset(charMotionPhase, 0, sizeof charMotionPhase);
+  std::memset(charMotionSprite, 0, sizeof charMotionSprite);
+  std::memset(charMotionKind, 0, sizeof charMotionKind);
+  std::memset(charMotionFromX, 0, sizeof charMotionFromX);
+  std::memset(charMotionToX, 0, sizeof charMotionToX);
+  std::memset(charMotionFromY, 0, sizeof charMotionFromY);
+  std::memset(charMotionToY, 0, sizeof charMotionToY);
+  std::memset(charMotionFromAlpha, 0, sizeof charMotionFromAlpha);
+  std::memset(charMotionToAlpha, 0, sizeof charMotionToAlpha);
+  std::memset(charMotionDuration, 0, sizeof charMotionDuration);
+  std::memset(charMotionX, 0, sizeof charMotionX);
+  std::memset(charMotionAngle, 0, sizeof charMotionAngle);
+  std::memset(charMotionStartTime, 0, sizeof charMotionStartTime);
+  std::memset(charMotionElapsed, 0, sizeof charMotionElapsed);
+  std::memset(charMotionActive, 0, sizeof charMotionActive);
+  std::memset(charMotionTurnStep, 0, sizeof charMotionTurnStep);
+  quakeActive = quakeRepeat = quakeKind = 0;
+  quakeStartTime = quakePeriod = 0;
+  quakeAmplitude = 0;
+  quakePhase = 0;
+  overlayKind = 0;
+  overlayScroll = 0;
+  overlayTime = 0;
+  delete g_dibOverlay;
+  g_dibOverlay = nullptr;
+  hoveredButton = prevHoveredButton = 0;
+}
+
 const SScrCommand* CScrEngine::CmdLayerClear(const SScrCommand* c) {
   const int l = c->b2;
   if (l >= kPictureLayers) return SkipCommand("Bad Layer Number", c, l);

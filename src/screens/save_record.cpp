@@ -803,6 +803,8 @@ bool RestoreSaveRecord(HWND hwnd) {
 
   CApp& a = *g_app;
   CScrEngine& e = *g_scrEngine;
+  // Nothing of the game being replaced runs on into the loaded one.
+  e.ResetLiveStage();
   RestoreNamesAndPlacements(a, e, r);
   RestoreEngineFields(e, r);
   if (!e.LoadScript(script.c_str()) || r.scriptOffset >= e.scriptLength) return false;

@@ -805,3 +805,57 @@ TEST_F(SaveRecordTest, TheRestoredWindowCarriesItsPlatesOnTheStage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A load from inside a game keeps nothing of the game it replaces that the
+// record does not carry: no layer, motion, shake or overlay runs on.
+TEST_F(SaveRecordTest, ALoadLeavesNothingOfTheReplacedGameRunning) {
+  LoadScriptFile("s.scr", "OP_END\n");
+  SaveAndReadBack(MODE_SCRIPT);
+  // The game played on: a pulsed layer, a sprite motion, a shake, an overlay.
+  const int l = 3;
+  delete g_layerDib[l];
+  g_layerDib[l] = Solid(100, 100, 0xFFFF0000);
+  e().layerStarted[l] = 1;
+  e().layerPulseOn[l] = 1;
+  e().layerMaxAlpha[l] = 200;
+  e().layerAlpha[l] = 200;
+  e().layerRect[2][l] = e().layerRect[3][l] = 100;
+  e().layerMask = 1;
+  g_app->layerAlphaCopy[l] = 200;
+  e().charMotionActive[1] = 1;
+  e().charMotionPhase[1] = 2;
+  e().quakeActive = 1;
+  e().quakeKind = 2;
+  e().overlayKind = 1;
+  delete g_dibOverlay;
+  g_dibOverlay = Solid(8, 8, 0xFFFFFFFF);
+  e().hoveredButton = 4;
+
+  ASSERT_TRUE(RestoreSaveRecord(nullptr));
+  for (int k = 0; k < kPictureLayers; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(g_layerDib[k], nullptr);
+    EXPECT_EQ(e().layerStarted[k], 0);
+    EXPECT_EQ(e().layerPulseOn[k], 0);
+    EXPECT_EQ(e().layerAlpha[k], 0);
+    EXPECT_EQ(e().layerMaxAlpha[k], 0);
+    EXPECT_EQ(g_app->layerAlphaCopy[k], 0);
+  }
+  EXPECT_EQ(e().layerMask, 0);
+  for (int n = 0; n < kCharMotionSlots; ++n) EXPECT_EQ(e().charMotionActive[n], 0);
+  EXPECT_EQ(e().charMotionPhase[1], 0);
+  EXPECT_EQ(e().quakeActive, 0);
+  EXPECT_EQ(e().quakeKind, 0);
+  EXPECT_EQ(e().overlayKind, 0);
+  EXPECT_EQ(g_dibOverlay, nullptr);
+  EXPECT_EQ(e().hoveredButton, 0);
+
+  // The motion wait of the loaded game draws no layer over its stage.
+  g_app->mode = MODE_WAIT_MOTION;
+  e().DrawLayers();
+  EXPECT_EQ(cdib[CDIB_BACK_BUFFER]->GetPixel(50, 50) & 0xFFFFFF, cdib[CDIB_SCREEN]->GetPixel(50, 50) & 0xFFFFFF);
+}
+
+}  // namespace
