@@ -244,11 +244,13 @@ class CIconSlot {
   void DrawLoopFrame(int kind, int x, int y, int level) {
     int32_t& frame = e_.iconElapsed[i_];
     const uint32_t now = Now();
+    // The frame is tested before it moves on: a restored slot may hold any
+    // count here.
+    if (frame < 0 || frame > 2) frame = 0;
     if (now - e_.iconStartTime[i_] > kLoopFrameMs) {
       e_.iconStartTime[i_] = now;
-      if (++frame >= 3) frame = 0;
+      frame = frame < 2 ? frame + 1 : 0;
     }
-    if (frame < 0 || frame > 2) frame = 0;
     const SCell c = LoopCell(kind, frame);
     Draw(x, y, c.w, c.h, c, level);
   }

@@ -127,15 +127,19 @@ void CScrEngine::StepInvestigate() {
       if (place < kInvestigatePlaces && (!zoomed || HasZoom(place))) {
         char name[16];
         std::snprintf(name, sizeof name, "bg%02d%c.bmp", kPlacePictures[place], zoomed ? 'u' : 's');
-        ReplaceSlot(kSlotPicture, LoadPicture(hwnd, std::string("bmp\\") + name));
+        CDib* picture = LoadPicture(hwnd, std::string("bmp\\") + name);
+        // A place whose picture is missing is searched on black: the search
+        // redraws the stage each tick, so there must be one.
+        ReplaceSlot(kSlotPicture, picture ? picture : NewCopy(hwnd, nullptr));
         if (g_app) {
           std::memset(g_app->pictureName[1], 0, sizeof g_app->pictureName[1]);
           std::memcpy(g_app->pictureName[1], name, std::strlen(name));
         }
         ReplaceSlot(kSlotMask, LoadPicture(hwnd, "bmp\\" + std::string(name, 5) + "_m.bmp"));
       } else {
-        // No picture here: nothing left from another place may answer.
-        ReplaceSlot(kSlotPicture, nullptr);
+        // No picture here: nothing left from another place may answer, and
+        // the search runs on a black stage.
+        ReplaceSlot(kSlotPicture, NewCopy(hwnd, nullptr));
         ReplaceSlot(kSlotMask, nullptr);
       }
       ReplaceSlot(kSlotSprites, LoadPicture(hwnd, "system\\search_p.bmp"));
@@ -175,7 +179,8 @@ void CScrEngine::StepInvestigate() {
         SetMode(MODE_SCRIPT);
         return;
       }
-      ++hotspotClicks[code - 1];
+      // The count saturates: a wrap to 0 would make the region new again.
+      if (hotspotClicks[code - 1] < UINT8_MAX) ++hotspotClicks[code - 1];
       LoadScript(g_investigateScripts[index]);
       SetMode(MODE_SCRIPT);
       return;

@@ -184,6 +184,8 @@ int CScrEngine::DrawWindowText(const char* text, int len, int way) {
         if (p + 1 < len && IsNoLineStartChar(text + p)) {
           DrawDense(g_dibWindowText, penX, penY, text + p, 2);
           p += 2;
+          // A break mark after the kept character is this same break.
+          if (p + 1 < len && IsNewLineMark(text + p)) p += 2;
         }
         newLine();
       }
@@ -425,6 +427,13 @@ int CScrEngine::DrawVerticalText(const char* text, int len, int way) {
       if (p + 1 < len && IsNoLineStartChar(text + p)) {
         DrawFixed(g_dibWindowText, penX, penY, text + p);
         p += 2;
+        if (p + 1 < len && IsNewLineMark(text + p)) {
+          // The mark after the kept character: its column break, as a mark.
+          p += 2;
+          newColumn();
+          textPos = static_cast<uint8_t>(p);
+          return p >= len ? RUN_END : RUN_COLUMN;
+        }
       }
       if (p < len) newColumn();
     }
@@ -485,6 +494,10 @@ void CScrEngine::DrawCaptionText(const char* text, int len) {
         DrawDense(target, penX, penY, text + p, 1);
         p += 2;
         captionDrawn += 2;
+        if (p + 1 < len && IsNewLineMark(text + p)) {
+          p += 2;
+          captionDrawn += 2;
+        }
       }
       penX = 72;
       penY = static_cast<int16_t>(penY + 35);

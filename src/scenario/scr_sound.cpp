@@ -158,6 +158,9 @@ bool NewTrack(char*& current, HWND window, const std::string& file) {
   return true;
 }
 
+// A fade's length: a negative one is over at once, as every timed command's.
+uint32_t FadeMs(int32_t ms) { return ms > 0 ? static_cast<uint32_t>(ms) : 0; }
+
 // A channel at its volume at once (skipping, or a volume of 0), or from
 // silence up to it over ms.
 template <class Channel>
@@ -168,7 +171,7 @@ void StartFadeIn(Channel* channel, bool atOnce, int volume, std::atomic<int>& ta
   }
   target = volume;
   channel->SetVolume(0);
-  channel->FadeIn(static_cast<uint32_t>(ms));
+  channel->FadeIn(FadeMs(ms));
 }
 
 // Fades a channel out unless there is none or its kind is silenced (volume
@@ -176,7 +179,7 @@ void StartFadeIn(Channel* channel, bool atOnce, int volume, std::atomic<int>& ta
 template <class Channel>
 bool FadeOutAudible(Channel* channel, int volume, bool off, int32_t ms) {
   if (!channel || (volume == 0 && off)) return false;
-  channel->FadeOut(static_cast<uint32_t>(ms));
+  channel->FadeOut(FadeMs(ms));
   return true;
 }
 

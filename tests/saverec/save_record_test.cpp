@@ -293,6 +293,10 @@ TEST_F(SaveRecordTest, OnlyAWholeSoundRecordIsRead) {
       {"map situation beyond the map tables", 36958, 21, 1},
       {"investigation place beyond its scripts", 36970, 100, 1},
       {"person count beyond the person tables", 37272, 41, 1},
+      {"icon state no command sets", 37814 + 4, 3, 1},
+      {"icon phase past the steady one", 37904, 2, 1},
+      {"icon level past 255", 37910 + 2, 256, 2},
+      {"negative icon level", 37910, -1, 2},
   };
   for (const Bad& b : bad) {
     SSaveRecord* r = new SSaveRecord(*good);
@@ -856,6 +860,35 @@ TEST_F(SaveRecordTest, ALoadLeavesNothingOfTheReplacedGameRunning) {
   g_app->mode = MODE_WAIT_MOTION;
   e().DrawLayers();
   EXPECT_EQ(cdib[CDIB_BACK_BUFFER]->GetPixel(50, 50) & 0xFFFFFF, cdib[CDIB_SCREEN]->GetPixel(50, 50) & 0xFFFFFF);
+}
+
+}  // namespace
+
+namespace {
+
+// The restored window breaks a line as the message step does where "＄"
+// follows a character kept at the end of a full line.
+TEST_F(SaveRecordTest, ARestoredWindowBreaksOnceAfterAKeptCharacter) {
+  std::string full;
+  for (int i = 0; i < 23; ++i) full += "\xE3\x81\x82";
+  full += "\xE3\x80\x82";  // kept at the line's end
+  LoadScriptFile("a.scr", "OP_WINDOW_STYLE 0\nOP_MESSAGE \"" + full + "X\"\nOP_END\n");
+  RunToCompleteMessage();
+  const int w = g_dibWindowText->GetWidth(), h = g_dibWindowText->GetHeight();
+  std::vector<uint32_t> expected;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) expected.push_back(g_dibWindowText->GetPixel(x, y));
+
+  LoadScriptFile("s.scr", "OP_WINDOW_STYLE 0\nOP_MESSAGE \"" + full + "\xEF\xBC\x84X\"\nOP_END\n");
+  RunToCompleteMessage();
+  SaveAndReadBack(MODE_MESSAGE);
+  Replace(g_dibWindowText, Solid(w, h, 0xFFFFFFFF));
+  e().step = 0;
+  ASSERT_TRUE(RestoreSaveRecord(nullptr));
+  int differ = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) differ += g_dibWindowText->GetPixel(x, y) != expected[static_cast<size_t>(y * w + x)];
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

@@ -552,3 +552,29 @@ TEST_F(MessageStepTest, NoButtonStaysHoveredPastTheMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// "＄" right after a character kept at the end of a full line is the break
+// that line takes anyway: never drawn, and no second break.
+TEST_F(MessageStepTest, ABreakMarkAfterAKeptCharacterBreaksOnce) {
+  struct Case {
+    const char* what;
+    int style;
+    int glyphs;  // two-byte glyphs that fill the line or column
+  } cases[] = {{"window", 0, 23}, {"vertical", 1, 23}, {"caption", 2, 35}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    for (int i = 0; i < c.glyphs; ++i) text += "\xE3\x81\x82";
+    text += "\xE3\x80\x82\xEF\xBC\x84X";  // the kept full stop, the mark, one more byte
+    ShowMessage("OP_WINDOW_STYLE " + std::to_string(c.style) + "\nOP_MESSAGE \"" + text + "\"\nOP_HALT 0, 0, 0\n");
+    ASSERT_EQ(g_app->mode, MODE_MESSAGE);
+    EXPECT_EQ(e().lineBytes, 1) << "only the X is on the new line";
+    if (c.style != 2) {
+      EXPECT_EQ(e().lineCount, c.style == 1 ? 2 : 1);
+    }
+  }
+}
+
+}  // namespace

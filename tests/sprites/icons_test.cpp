@@ -280,3 +280,25 @@ TEST_F(IconTest, SlotNumbersPastTheFifthAreSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A loop icon's frame count comes back from a save as it was stored; any
+// count starts the loop over, and one at the top does not overflow.
+TEST_F(IconTest, ALoopFrameOfAnyCountStartsOver) {
+  for (int32_t stored : {INT32_MAX, INT32_MIN, -1, 3, 2}) {
+    SCOPED_TRACE(stored);
+    e().iconState[0] = 1;
+    e().iconKind[0] = 35;
+    e().iconPhase[0] = 1;
+    e().iconAlpha[0] = 255;
+    e().iconX[0] = e().iconY[0] = 100;
+    e().iconElapsed[0] = stored;
+    e().iconStartTime[0] = plat::TimeMs();
+    Draw(500);  // past a frame's time
+    EXPECT_GE(e().iconElapsed[0], 0);
+    EXPECT_LE(e().iconElapsed[0], 2);
+  }
+}
+
+}  // namespace
