@@ -10,18 +10,21 @@ namespace {
 
 bool Held(int vk) { return (plat::GetKeyState(vk) & 0x8000) != 0; }
 
-// A mouse button's flag from the button and, in the key poll, its key (null
-// in the button poll, which reads the button alone): a new press of either
-// raises the flag, a press already taken stays taken.
+// A mouse button's flag. The button poll runs on the button's own messages
+// and reads the button as it is (null key). The key poll also reads the
+// button's key; there a press the button poll has already seen is not new,
+// so a click a reader has taken is not raised again while it is held.
 void PollButton(uint8_t& flag, int vk, bool& buttonBefore, const bool* key, bool& keyBefore) {
   const bool button = Held(vk);
-  bool pressed = button && !buttonBefore;
-  buttonBefore = button;
-  if (key) {
-    pressed = pressed || (*key && !keyBefore);
-    keyBefore = *key;
+  if (!key) {
+    flag = button ? 1 : 0;
+    buttonBefore = button;
+    return;
   }
-  flag = CMouseState::Latch(flag, button || (key && *key), pressed);
+  const bool pressed = (button && !buttonBefore) || (*key && !keyBefore);
+  buttonBefore = button;
+  keyBefore = *key;
+  flag = CMouseState::Latch(flag, button || *key, pressed);
 }
 
 void PollLeft(CMouseState& m, const bool* key) {

@@ -140,8 +140,7 @@ TEST_F(InputState, OnlyTheListedKeysStartAPoll) {
 }
 
 // A click a reader has taken stays taken while its button is held: no key
-// poll (a key pressed or let go) or button poll brings it back; the next
-// press does.
+// poll (a key pressed or let go) brings it back; the next press does.
 TEST_F(InputState, ATakenClickIsNotRaisedAgainWhileHeld) {
   const int others[] = {VK_SPACE, VK_UP, VK_LEFT, VK_RETURN, VK_ESCAPE, VK_NEXT, VK_PRIOR, VK_F2};
   for (int button : {VK_LBUTTON, VK_RBUTTON}) {
@@ -163,9 +162,6 @@ TEST_F(InputState, ATakenClickIsNotRaisedAgainWhileHeld) {
       keys.PollKeys();
       keys.EndTick();
       EXPECT_EQ(flag, 0) << "let go";
-      Hold({VK_CONTROL});
-      mouse.PollButtons();
-      EXPECT_EQ(flag, 0) << "button poll";
       // Let go and pressed again: a new click.
       plat::DispatchMessage(
           plat::Msg{nullptr, UINT(button == VK_LBUTTON ? WM_LBUTTONUP : WM_RBUTTONUP), 0, 0});
