@@ -199,6 +199,8 @@ bool CApp::Tick() {
   DestroyOtherScreens();
   if (WindowGoing(this)) return true;
   EndFrame();
+  // Key taps of this tick have been seen: their releases count from now.
+  if (g_keyState) g_keyState->EndTick();
   return true;
 }
 

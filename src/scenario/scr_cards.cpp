@@ -11,11 +11,21 @@
 #include "gfx/transition.h"
 #include "platform/clock.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
 
 namespace {
+
+using scr_util::Back;
+using scr_util::ClearCtrlAndLeft;
+using scr_util::CtrlHeld;
+using scr_util::DeleteSe;
+using scr_util::LeftHeld;
+using scr_util::Now;
+using scr_util::SetMode;
+using scr_util::SetRepaintWhole;
 
 constexpr int kW = 800;
 constexpr int kH = 600;
@@ -29,27 +39,6 @@ constexpr int kNoiseFrames = 18;
 constexpr int kCurtainFrameMs = 16;
 // Looping effect of the curtain card, on script effect channel 1.
 constexpr int kCurtainSeChannel = 2;
-
-uint32_t Now() { return plat::TimeMs(); }
-
-void SetMode(uint8_t m) {
-  if (g_app) g_app->mode = m;
-}
-
-void SetRepaintWhole() {
-  if (g_app) g_app->repaintRect = RECT{0, 0, kW, kH};
-}
-
-bool CtrlHeld() { return g_mouseState && g_mouseState->ctrlKey; }
-bool LeftHeld() { return g_mouseState && g_mouseState->leftButton; }
-
-void ClearLeftAndCtrl() {
-  if (!g_mouseState) return;
-  g_mouseState->leftButton = 0;
-  g_mouseState->ctrlKey = 0;
-}
-
-CDib*& Back() { return cdib[CDIB_BACK_BUFFER]; }
 
 CDib* NewSolid(uint32_t rgb) {
   CDib* d = new CDib();
@@ -88,15 +77,6 @@ void Show(CDib* src) {
 
 void Crossfade(CDib* from, CDib* to, int level) {
   if (Back() && to) DrawTransition(0, Back(), to, from, 0, 0, 0, 0, kW, kH, level, 0);
-}
-
-void DeleteCurtainSe() {
-  CSeChannel*& se = g_se[kCurtainSeChannel];
-  if (!se) return;
-  se->StopFade();
-  se->Stop();
-  delete se;
-  se = nullptr;
 }
 
 }  // namespace
@@ -272,7 +252,7 @@ void CScrEngine::StepEyeCatch() {
     case 3:
       if (t < 1000 && !cut) return;
       if (cdib[CDIB_SCREEN]) cdib[CDIB_SCREEN]->Fill(kBlack, nullptr);
-      ClearLeftAndCtrl();
+      ClearCtrlAndLeft();
       NextPhase(*this, 4);
       return;
     case 4:
@@ -282,7 +262,7 @@ void CScrEngine::StepEyeCatch() {
         return;
       }
       Show(cdib[CDIB_SCREEN]);
-      ClearLeftAndCtrl();
+      ClearCtrlAndLeft();
       NextPhase(*this, 5);
       return;
     default:
@@ -339,7 +319,7 @@ void CScrEngine::StepCurtainCard() {
       char name[32];
       std::snprintf(name, sizeof name, "system\\maku_t_%02d.bmp", curtainCard);
       LoadSlot(4, name);
-      DeleteCurtainSe();
+      DeleteSe(g_se[kCurtainSeChannel]);
       CSeChannel*& se = g_se[kCurtainSeChannel];
       se = new CSeChannel();
       const bool loaded = se->Load("se\\se054.ogg");
@@ -417,7 +397,7 @@ void CScrEngine::StepCurtainCard() {
       ClearCurtainStatics();
       Show(cdib[CDIB_SCREEN]);
       ReleaseSlots(1, 4);
-      DeleteCurtainSe();
+      DeleteSe(g_se[kCurtainSeChannel]);
       // A click that cut the card short is spent here, not on the next message.
       if (g_mouseState) g_mouseState->leftButton = 0;
       step = 0;

@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
 #include "scenario/scr_text.h"
+#include "scenario/scr_util.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
@@ -22,6 +23,12 @@
 #include "state/timed_step.h"
 
 namespace {
+
+using scr_util::DeleteSe;
+using scr_util::DeleteVoice0;
+using scr_util::Now;
+using scr_util::SetMode;
+using scr_util::SetRepaintWhole;
 
 // Rows of SConfigData::choiceTaken.
 constexpr int kChoiceSets = static_cast<int>(sizeof g_config.choiceTaken / sizeof g_config.choiceTaken[0]);
@@ -59,16 +66,6 @@ const char kTakenClose[] = "\x81\x40\x81\xA6";
 // "Quit the scene?"
 const char kQuitSceneQuestion[] = "\x92\x86\x92\x66\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81\x48";
 const char kStartScript[] = "START.s";
-
-uint32_t Now() { return plat::TimeMs(); }
-
-void SetMode(uint8_t mode) {
-  if (g_app) g_app->mode = mode;
-}
-
-void SetRepaintWhole() {
-  if (g_app) g_app->repaintRect = RECT{0, 0, 800, 600};
-}
 
 // A fresh pseudo-random value for sparkle i (1-based).
 uint32_t SparkleRandom(int i) {
@@ -129,23 +126,6 @@ CDib* NewScreenCopy(HWND hwnd, CDib* src) {
   d->Create(hwnd, 800, 600, 32);
   BltRect(d, 0, 0, src, 0, 0, 800, 600);
   return d;
-}
-
-void DeleteVoice0() {
-  if (g_voice[0]) {
-    g_voice[0]->Stop();
-    delete g_voice[0];
-    g_voice[0] = nullptr;
-  }
-}
-
-void DeleteSe(int i) {
-  if (g_se[i]) {
-    g_se[i]->StopFade();
-    g_se[i]->Stop();
-    delete g_se[i];
-    g_se[i] = nullptr;
-  }
 }
 
 // Appends src to a 256-byte record at *used, cut before a character that
@@ -213,10 +193,7 @@ const SScrCommand* CScrEngine::CmdChoiceBegin(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdChoiceAdd(const SScrCommand* c) {
-  if (choiceCount >= kChoiceMax) {
-    RefuseCommand("Too Many Choices", c);
-    return nullptr;
-  }
+  if (choiceCount >= kChoiceMax) return SkipCommand("Too Many Choices", c, choiceCount + 1);
   const SScrCommand* unused = nullptr;
   if (!JumpTarget(c, c->Dword(4), &unused)) return nullptr;
   const int length = c->b2;
@@ -379,7 +356,7 @@ void InteractWithChoices(CScrEngine& e) {
     if (e.sceneReplay) {
       if (plat::MessageBox(kQuitSceneQuestion, "Korvanse", plat::kBoxOkCancel) == plat::kIdOk) {
         DeleteVoice0();
-        DeleteSe(1);
+        DeleteSe(g_se[1]);
         SetRepaintWhole();
         SetMode(MODE_SCENE_REPLAY);
         std::free(e.speakerName);
@@ -391,7 +368,7 @@ void InteractWithChoices(CScrEngine& e) {
       return;
     }
     DeleteVoice0();
-    DeleteSe(1);
+    DeleteSe(g_se[1]);
     delete g_screenSnapshot;
     g_screenSnapshot = NewScreenCopy(e.hwnd, back);
     if (g_app) {
@@ -422,8 +399,8 @@ void CScrEngine::StepChoice() {
   switch (step) {
     case 0: {
       if (choiceSet >= kChoiceSets) {
-        // No row of remembered answers for this set.
-        RefuseCommand("Bad Choice Set", FindChoiceCommand(*this));
+        // No row of remembered answers for this set: the menu is not shown.
+        SkipCommand("Bad Choice Set", FindChoiceCommand(*this), choiceSet);
         return;
       }
       if (g_glyphFont) g_glyphFont->SetFont(24, 0);

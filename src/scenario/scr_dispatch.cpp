@@ -11,18 +11,14 @@
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 
 namespace {
 
-void SetMode(uint8_t mode) {
-  if (g_app) g_app->mode = mode;
-}
-
-void SetRepaintWhole() {
-  if (g_app) g_app->repaintRect = RECT{0, 0, 800, 600};
-}
+using scr_util::SetMode;
+using scr_util::SetRepaintWhole;
 
 bool CompareHolds(uint8_t op, int32_t a, int32_t b) {
   switch (op) {
@@ -45,6 +41,16 @@ void CScrEngine::RefuseCommand(const char* what, const SScrCommand* command) {
   std::snprintf(text, sizeof text, "%s\n[%8d][%#08lx]", what, op, static_cast<unsigned long>(offset));
   ReportScriptError(text);
   SetMode(MODE_IDLE);
+}
+
+const SScrCommand* CScrEngine::SkipCommand(const char* what, const SScrCommand* command, long value) {
+  const char* script = g_app && g_app->scriptName[0] ? g_app->scriptName : "(script)";
+  const long offset = (command && scriptBase) ? static_cast<long>(reinterpret_cast<const char*>(command) - scriptBase) : -1;
+  const SScrOpcodeInfo* info = command ? FindScrOpcode(command->opcode) : nullptr;
+  std::fprintf(stderr, "%.127s: offset %ld: %s: %s %ld: skipped\n", script, offset, info ? info->name : "(step)", what,
+               value);
+  SetMode(MODE_SCRIPT);
+  return command ? command->Next() : nullptr;
 }
 
 bool CScrEngine::JumpTarget(const SScrCommand* command, int32_t target, const SScrCommand** next) {
@@ -71,11 +77,8 @@ void CScrEngine::StepScript() {
   }
   const SScrOpcodeInfo* info = FindScrOpcode(command->opcode);
   if (!info) {
-    char text[96];
-    std::snprintf(text, sizeof text, "Not Found ScrNo\n[%8d][%#08lx]", command->opcode,
-                  static_cast<unsigned long>(at));
-    plat::MessageBox(text, "Erorr", plat::kBoxOk);
-    return;  // pc and mode stay: the same box comes back next tick
+    RefuseCommand("Not Found ScrNo", command);
+    return;
   }
   const int length = command->length;
   const int fixed = length > info->length ? length : info->length;
@@ -103,10 +106,7 @@ const SScrCommand* CScrEngine::Dispatch(const SScrCommand* c) {
     case OP_SET_VAR:
     case OP_ADD_VAR: {
       uint16_t index = c->UWord(2);
-      if (index >= kScrVarCount) {
-        RefuseCommand("Bad Variable", c);
-        return nullptr;
-      }
+      if (index >= kScrVarCount) return SkipCommand("Bad Variable", c, index);
       if (op == OP_SET_VAR)
         vars[index] = c->Dword(4);
       else
@@ -120,19 +120,13 @@ const SScrCommand* CScrEngine::Dispatch(const SScrCommand* c) {
     case OP_JUMP_IF_GE:
     case OP_JUMP_IF_LE: {
       int32_t index = c->Dword(4);
-      if (index < 0 || index >= kScrVarCount) {
-        RefuseCommand("Bad Variable", c);
-        return nullptr;
-      }
+      if (index < 0 || index >= kScrVarCount) return SkipCommand("Bad Variable", c, index);
       if (CompareHolds(op, vars[index], c->Dword(8)) && !JumpTarget(c, c->Dword(12), &next)) return nullptr;
       break;
     }
     case OP_SET_READ_INDEX: {
       int32_t index = c->Dword(4);
-      if (index < 0 || index >= kReadFlagCount) {
-        RefuseCommand("Bad Read Index", c);
-        return nullptr;
-      }
+      if (index < 0 || index >= kReadFlagCount) return SkipCommand("Bad Read Index", c, index);
       readIndex = index;
       break;
     }
@@ -177,19 +171,14 @@ const SScrCommand* CScrEngine::Dispatch(const SScrCommand* c) {
     case OP_CHOICE_BEGIN: return CmdChoiceBegin(c);
     case OP_CHOICE_ADD: return CmdChoiceAdd(c);
     case OP_UNLOCK_SCENE:
-      if (c->b3 >= sizeof g_config.sceneUnlocked) {
-        RefuseCommand("Bad Scene Number", c);
-        return nullptr;
-      }
+      if (c->b3 >= sizeof g_config.sceneUnlocked) return SkipCommand("Bad Scene Number", c, c->b3);
       g_config.sceneUnlocked[c->b3] = 1;
       break;
     case OP_SET_PERSIST_FLAG:
     case OP_JUMP_IF_PERSIST_FLAG: {
       int flag = c->SignedByte(2);
-      if (flag < 0 || flag >= static_cast<int>(sizeof g_config.persistFlags)) {
-        RefuseCommand("Bad Flag Number", c);
-        return nullptr;
-      }
+      if (flag < 0 || flag >= static_cast<int>(sizeof g_config.persistFlags))
+        return SkipCommand("Bad Flag Number", c, flag);
       if (op == OP_SET_PERSIST_FLAG)
         g_config.persistFlags[flag] = 1;
       else if (g_config.persistFlags[flag] == 1 && !JumpTarget(c, c->Dword(4), &next))
@@ -259,10 +248,7 @@ const SScrCommand* CScrEngine::Dispatch(const SScrCommand* c) {
       return next;
     case OP_LAYER_RESET: return CmdLayerReset(c);
     case OP_LAYER_START: {
-      if (c->b2 >= kPictureLayers) {
-        RefuseCommand("Bad Layer Number", c);
-        return nullptr;
-      }
+      if (c->b2 >= kPictureLayers) return SkipCommand("Bad Layer Number", c, c->b2);
       const int l = c->b2;
       currentLayer = c->b2;
       if (layerDelay[l] == 0) layerMotionStart[l] = plat::TimeMs();
@@ -323,10 +309,7 @@ const SScrCommand* CScrEngine::Dispatch(const SScrCommand* c) {
     case OP_MAP_MOVE:
       // Only a situation the map tables have is stored: the save record
       // carries it, and the map screen indexes its tables with it.
-      if (c->b2 >= kMapSituations) {
-        RefuseCommand("Bad Map Situation", c);
-        return nullptr;
-      }
+      if (c->b2 >= kMapSituations) return SkipCommand("Bad Map Situation", c, c->b2);
       mapSituation = c->b2;
       mapKeep = c->b3;
       SetMode(MODE_MAP_MOVE);
@@ -335,10 +318,7 @@ const SScrCommand* CScrEngine::Dispatch(const SScrCommand* c) {
       if (mapKeep != 0 && !JumpTarget(c, c->Dword(4), &next)) return nullptr;
       break;
     case OP_INVESTIGATE:
-      if (c->b2 >= kInvestigatePlaces) {
-        RefuseCommand("Bad Investigate Place", c);
-        return nullptr;
-      }
+      if (c->b2 >= kInvestigatePlaces) return SkipCommand("Bad Investigate Place", c, c->b2);
       investigatePlace = c->b2;
       SetMode(MODE_INVESTIGATE);
       return next;
@@ -351,10 +331,7 @@ const SScrCommand* CScrEngine::Dispatch(const SScrCommand* c) {
       break;
     case OP_JUMP_IF_CLICKED: {
       int spot = c->SignedByte(2);
-      if (spot < 0 || spot >= kHotspotCount) {
-        RefuseCommand("Bad Hotspot Number", c);
-        return nullptr;
-      }
+      if (spot < 0 || spot >= kHotspotCount) return SkipCommand("Bad Hotspot Number", c, spot);
       if (hotspotClicks[spot] == c->SignedByte(3) && !JumpTarget(c, c->Dword(4), &next)) return nullptr;
       break;
     }
@@ -420,14 +397,9 @@ const SScrCommand* CScrEngine::CmdLoadScript(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdCreateSlot(const SScrCommand* c) {
-  if (c->b2 >= CDIB_COUNT) {
-    RefuseCommand("Bad Slot Number", c);
-    return nullptr;
-  }
-  if (c->Word(4) <= 0 || c->Word(6) <= 0 || c->Word(4) > kDibMaxSide || c->Word(6) > kDibMaxSide) {
-    RefuseCommand("Bad Slot Size", c);
-    return nullptr;
-  }
+  if (c->b2 >= CDIB_COUNT) return SkipCommand("Bad Slot Number", c, c->b2);
+  if (c->Word(4) <= 0 || c->Word(4) > kDibMaxSide) return SkipCommand("Bad Slot Size", c, c->Word(4));
+  if (c->Word(6) <= 0 || c->Word(6) > kDibMaxSide) return SkipCommand("Bad Slot Size", c, c->Word(6));
   delete cdib[c->b2];
   CDib* d = new CDib();
   d->Create(hwnd, c->Word(4), c->Word(6), 32);
@@ -438,10 +410,8 @@ const SScrCommand* CScrEngine::CmdCreateSlot(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdCopyRect(const SScrCommand* c) {
-  if (c->b2 >= CDIB_COUNT || c->Byte(8) >= CDIB_COUNT) {
-    RefuseCommand("Bad Slot Number", c);
-    return nullptr;
-  }
+  if (c->b2 >= CDIB_COUNT) return SkipCommand("Bad Slot Number", c, c->b2);
+  if (c->Byte(8) >= CDIB_COUNT) return SkipCommand("Bad Slot Number", c, c->Byte(8));
   BltRect(cdib[c->b2], c->Word(4), c->Word(6), cdib[c->Byte(8)], c->Word(12), c->Word(14), c->Word(16),
           c->Word(18));
   SetMode(MODE_SCRIPT);
@@ -462,10 +432,7 @@ const SScrCommand* CScrEngine::CmdShowWindowStrip(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdLayerPulsePhase(const SScrCommand* c) {
-  if (c->b2 >= kPictureLayers) {
-    RefuseCommand("Bad Layer Number", c);
-    return nullptr;
-  }
+  if (c->b2 >= kPictureLayers) return SkipCommand("Bad Layer Number", c, c->b2);
   const int l = c->b2;
   currentLayer = c->b2;
   layerPulseFromAngle[l] = c->Dword(4);

@@ -216,12 +216,25 @@ class CScrEngine {
   // Leaves a complete message: the read flag, the speaker freed, MODE_SCRIPT.
   void AdvanceMessage(bool stopChannels, bool stopVoice);
 
-  // Reports a script the interpreter refuses (a box in the manner of the
-  // undefined-opcode box) and holds the script: pc stays, mode MODE_IDLE.
+  // The script cannot go on past this command (an undefined opcode, a
+  // command running past the end, a jump outside the script): a box in the
+  // manner of the undefined-opcode box, and the game holds in MODE_IDLE with
+  // pc where it was.
   void RefuseCommand(const char* what, const SScrCommand* command);
+  // A command that cannot be carried out as written (an index, slot, count
+  // or name out of range) but leaves the script readable: one line on
+  // stderr naming the script, the offset, the command and the value, and
+  // the script goes on in MODE_SCRIPT. The command after it (null for none).
+  const SScrCommand* SkipCommand(const char* what, const SScrCommand* command, long value);
   static void ReportScriptError(const char* text);
   // Fills the window buttons' sparkle tables.
   void InitWindowButtonTables();
+
+  // Stops everything the stage runs that a save does not carry: the picture
+  // layers (their values, pictures and the App's records of them), the
+  // sprite motions, the shake and the overlay; no window button hovered.
+  // The title's reset and a load both start from here.
+  void ResetLiveStage();
 
   // Used by the save restorer.
   void SetMessageText(const char* text);  // messageText = a heap copy of text

@@ -9,9 +9,12 @@
 #include "gfx/dib.h"
 #include "platform/clock.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "state/app.h"
 
 namespace {
+
+using scr_util::Now;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kScreenW = 800, kScreenH = 600;
@@ -68,8 +71,6 @@ int IntroGrowth(int kind) {
 }
 
 bool IsLoopKind(int kind) { return kind == 35 || kind == 36 || kind == 40 || kind == 45; }
-
-uint32_t Now() { return plat::TimeMs(); }
 
 void Draw(int x, int y, int w, int h, const SCell& c, int level) {
   BltStretchAlphaLevel(cdib[CDIB_BACK_BUFFER], x, y, w, h, g_dibTIcon, c.x, c.y, c.w, c.h, level);
@@ -243,11 +244,13 @@ class CIconSlot {
   void DrawLoopFrame(int kind, int x, int y, int level) {
     int32_t& frame = e_.iconElapsed[i_];
     const uint32_t now = Now();
+    // The frame is tested before it moves on: a restored slot may hold any
+    // count here.
+    if (frame < 0 || frame > 2) frame = 0;
     if (now - e_.iconStartTime[i_] > kLoopFrameMs) {
       e_.iconStartTime[i_] = now;
-      if (++frame >= 3) frame = 0;
+      frame = frame < 2 ? frame + 1 : 0;
     }
-    if (frame < 0 || frame > 2) frame = 0;
     const SCell c = LoopCell(kind, frame);
     Draw(x, y, c.w, c.h, c, level);
   }
@@ -271,10 +274,7 @@ class CIconSlot {
 
 const SScrCommand* CScrEngine::CmdIconStart(const SScrCommand* c) {
   const int i = c->b2;
-  if (i >= kIconSlots) {
-    RefuseCommand("Bad Icon Number", c);
-    return nullptr;
-  }
+  if (i >= kIconSlots) return SkipCommand("Bad Icon Number", c, i);
   iconState[i] = 1;
   iconKind[i] = c->b3;
   iconX[i] = c->Word(4);
@@ -290,10 +290,7 @@ const SScrCommand* CScrEngine::CmdIconStart(const SScrCommand* c) {
 
 const SScrCommand* CScrEngine::CmdIconEnd(const SScrCommand* c) {
   const int i = c->b2;
-  if (i >= kIconSlots) {
-    RefuseCommand("Bad Icon Number", c);
-    return nullptr;
-  }
+  if (i >= kIconSlots) return SkipCommand("Bad Icon Number", c, i);
   iconState[i] = 2;
   if (g_app) g_app->mode = MODE_SCRIPT;
   return c->Next();

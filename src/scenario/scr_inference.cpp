@@ -14,12 +14,22 @@
 #include "gfx/transition.h"
 #include "platform/clock.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "state/app.h"
 #include "state/input.h"
 #include "state/sysinfo.h"
 #include "state/timed_step.h"
 
 namespace {
+
+using scr_util::Back;
+using scr_util::ClearCtrlAndLeft;
+using scr_util::CtrlHeld;
+using scr_util::Inside;
+using scr_util::Now;
+using scr_util::Progress;
+using scr_util::ReplaceSlot;
+using scr_util::SetMode;
 
 constexpr int kScreenW = 800, kScreenH = 600;
 constexpr int kQuestionCount = 23;
@@ -71,33 +81,6 @@ constexpr int kPickVarFirst = 117;
 template <size_t N>
 bool In(const uint8_t (&set)[N], int id) {
   return std::find(set, set + N, id) != set + N;
-}
-
-uint32_t Now() { return plat::TimeMs(); }
-CDib* Back() { return cdib[CDIB_BACK_BUFFER]; }
-
-void SetMode(uint8_t mode) {
-  if (g_app) g_app->mode = mode;
-}
-
-uint32_t Progress(uint32_t elapsed, uint32_t range, uint32_t duration) {
-  const uint64_t v = uint64_t{elapsed} * range / duration;
-  return v > 0xFFFF ? 0xFFFF : static_cast<uint32_t>(v);
-}
-
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-bool CtrlHeld() { return g_mouseState && g_mouseState->ctrlKey; }
-
-void ClearCtrlAndLeft() {
-  if (!g_mouseState) return;
-  g_mouseState->ctrlKey = 0;
-  g_mouseState->leftButton = 0;
-}
-
-void ReplaceSlot(int slot, CDib* d) {
-  delete cdib[slot];
-  cdib[slot] = d;
 }
 
 CDib* CopyOf(HWND hwnd, CDib* src) {
@@ -318,6 +301,15 @@ void DisablePersons(CScrEngine& e) {
   }
 }
 
+// The entries a click can pick: every listed evidence, or the listed
+// persons after the first that the question leaves in.
+int PickableCount(const CScrEngine& e) {
+  if (EvidenceQuestion(e.inferenceQuestion)) return EvidenceCount(e);
+  int n = 0;
+  for (int p = 1; p < PersonCount(e); ++p) n += e.inferenceDisabled[p] ? 0 : 1;
+  return n;
+}
+
 void ClearPicks(CScrEngine& e) {
   std::fill(std::begin(e.inferencePick), std::end(e.inferencePick), uint8_t{0});
   std::fill(std::begin(e.inferenceMarked), std::end(e.inferenceMarked), uint8_t{0});
@@ -486,10 +478,7 @@ void Choose(CScrEngine& e) {
 const SScrCommand* CScrEngine::CmdJumpIfPick(const SScrCommand* c) {
   SetMode(MODE_SCRIPT);
   const int slot = c->b2;
-  if (slot >= 5) {
-    RefuseCommand("Bad Pick Slot", c);
-    return nullptr;
-  }
+  if (slot >= 5) return SkipCommand("Bad Pick Slot", c, slot);
   const SScrCommand* next = c->Next();
   // The id is compared signed: ids of 128 and above never match.
   if (inferencePick[slot] == c->SignedByte(3) && !JumpTarget(c, c->Dword(4), &next)) return nullptr;
@@ -565,8 +554,9 @@ void CScrEngine::StepInferenceSelect() {
   switch (step) {
     case 0: {
       ClearPicks(*this);
-      if (!ValidQuestion(*this)) {
-        // Nothing can be picked and nothing leads away: back to the script.
+      inferenceRequired = inferenceQuestion == 4 ? 3 : 1;
+      if (!ValidQuestion(*this) || PickableCount(*this) < inferenceRequired) {
+        // Too little to pick and nothing else leads away: back to the script.
         ClearCtrlAndLeft();
         SetMode(MODE_SCRIPT);
         return;
@@ -580,7 +570,6 @@ void CScrEngine::StepInferenceSelect() {
       BltRectAlpha(shown, 0, 0, cdib[kSlotSheet], 0, 0, kScreenW, kScreenH);
       ReplaceSlot(kSlotBlack, nullptr);
       ReplaceSlot(kSlotSheet, CopyOf(hwnd, shown));
-      inferenceRequired = inferenceQuestion == 4 ? 3 : 1;
       LoadInferenceSheets(*this);
       DrawInferenceList(*this, shown, 0, 255);
       step = 1;

@@ -14,6 +14,7 @@
 #include "platform/cursor.h"
 #include "platform/hostfs.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "state/app.h"
 #include "state/input.h"
 
@@ -32,6 +33,9 @@ constexpr const char* g_investigateScripts[kInvestigateScripts] = {
 
 namespace {
 
+using scr_util::ReplaceSlot;
+using scr_util::SetMode;
+
 // The picture number of each place; places 0, 3, 4 and 8 have a zoomed view.
 constexpr int kPlacePictures[kInvestigatePlaces] = {30, 31, 32, 33, 34, 35, 36, 37, 38, 39};
 constexpr bool HasZoom(int place) { return place == 0 || place == 3 || place == 4 || place == 8; }
@@ -47,15 +51,6 @@ constexpr int kCellPlain = 0, kCellRegion = 55, kCellLeave = 110, kCellExamined 
 constexpr uint32_t kFadeMs = 300;
 
 enum { CLICK_IGNORED = 0, CLICK_SCRIPT = 1, CLICK_ZOOM = 2 };
-
-void SetMode(uint8_t mode) {
-  if (g_app) g_app->mode = mode;
-}
-
-void ReplaceSlot(int slot, CDib* d) {
-  delete cdib[slot];
-  cdib[slot] = d;
-}
 
 CDib* NewCopy(HWND hwnd, CDib* src) {
   CDib* d = new CDib();
@@ -131,15 +126,19 @@ void CScrEngine::StepInvestigate() {
       if (place < kInvestigatePlaces && (!zoomed || HasZoom(place))) {
         char name[16];
         std::snprintf(name, sizeof name, "bg%02d%c.bmp", kPlacePictures[place], zoomed ? 'u' : 's');
-        ReplaceSlot(kSlotPicture, LoadPicture(hwnd, std::string("bmp\\") + name));
+        CDib* picture = LoadPicture(hwnd, std::string("bmp\\") + name);
+        // A place whose picture is missing is searched on black: the search
+        // redraws the stage each tick, so there must be one.
+        ReplaceSlot(kSlotPicture, picture ? picture : NewCopy(hwnd, nullptr));
         if (g_app) {
           std::memset(g_app->pictureName[1], 0, sizeof g_app->pictureName[1]);
           std::memcpy(g_app->pictureName[1], name, std::strlen(name));
         }
         ReplaceSlot(kSlotMask, LoadPicture(hwnd, "bmp\\" + std::string(name, 5) + "_m.bmp"));
       } else {
-        // No picture here: nothing left from another place may answer.
-        ReplaceSlot(kSlotPicture, nullptr);
+        // No picture here: nothing left from another place may answer, and
+        // the search runs on a black stage.
+        ReplaceSlot(kSlotPicture, NewCopy(hwnd, nullptr));
         ReplaceSlot(kSlotMask, nullptr);
       }
       ReplaceSlot(kSlotSprites, LoadPicture(hwnd, "system\\search_p.bmp"));
@@ -179,7 +178,8 @@ void CScrEngine::StepInvestigate() {
         SetMode(MODE_SCRIPT);
         return;
       }
-      ++hotspotClicks[code - 1];
+      // The count saturates: a wrap to 0 would make the region new again.
+      if (hotspotClicks[code - 1] < UINT8_MAX) ++hotspotClicks[code - 1];
       LoadScript(g_investigateScripts[index]);
       SetMode(MODE_SCRIPT);
       return;

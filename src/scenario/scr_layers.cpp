@@ -18,11 +18,17 @@
 #include "platform/clock.h"
 #include "platform/hostfs.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "state/app.h"
 #include "state/input.h"
 #include "state/sysinfo.h"
 
 namespace {
+
+using scr_util::CtrlHeld;
+using scr_util::Now;
+using scr_util::SetMode;
+using scr_util::SetRepaintWhole;
 
 constexpr int kScreenW = 800, kScreenH = 600;
 constexpr double kPi = 3.14159265358979323846;
@@ -44,18 +50,6 @@ enum {
 
 // Indexes of the eight values of a layer rectangle.
 enum { V_X = 0, V_Y, V_W, V_H, V_SX, V_SY, V_SW, V_SH, V_COUNT };
-
-uint32_t Now() { return plat::TimeMs(); }
-
-void SetMode(uint8_t mode) {
-  if (g_app) g_app->mode = mode;
-}
-
-void SetRepaintWhole() {
-  if (g_app) g_app->repaintRect = RECT{0, 0, kScreenW, kScreenH};
-}
-
-bool CtrlHeld() { return g_mouseState && g_mouseState->ctrlKey; }
 
 std::string Folded(const char* s) {
   std::string t = s ? s : "";
@@ -141,17 +135,12 @@ bool RotatedQuad(POINT out[4], int x, int y, int w, int h, int sx, int sy, int s
 
 static const SScrCommand* LoadLayerPicture(CScrEngine& e, const SScrCommand* c, bool chara) {
   const int l = c->b2;
-  if (l >= kPictureLayers) {
-    e.RefuseCommand("Bad Layer Number", c);
-    return nullptr;
-  }
+  if (l >= kPictureLayers) return e.SkipCommand("Bad Layer Number", c, l);
   const std::string name(c->Text(), strnlen(c->Text(), static_cast<size_t>(c->TextLength())));
   if (!chara) {
     const std::string fileName = GetPathFileName(name);
-    if (g_app && fileName.size() >= sizeof g_app->layerName[l]) {
-      e.RefuseCommand("Bad Picture Name", c);
-      return nullptr;
-    }
+    if (g_app && fileName.size() >= sizeof g_app->layerName[l])
+      return e.SkipCommand("Bad Picture Name", c, static_cast<long>(fileName.size()));
     if (g_app) {
       std::memset(g_app->layerName[l], 0, sizeof g_app->layerName[l]);
       std::memcpy(g_app->layerName[l], fileName.data(), fileName.size());
@@ -174,10 +163,7 @@ const SScrCommand* CScrEngine::CmdLoadLayerChar(const SScrCommand* c) { return L
 
 const SScrCommand* CScrEngine::CmdLayerSetup(const SScrCommand* c) {
   const int l = c->b2;
-  if (l >= kPictureLayers) {
-    RefuseCommand("Bad Layer Number", c);
-    return nullptr;
-  }
+  if (l >= kPictureLayers) return SkipCommand("Bad Layer Number", c, l);
   currentLayer = c->b2;
   layerMask = c->b3;
   for (int v = 0; v < V_COUNT; ++v) {
@@ -207,10 +193,7 @@ const SScrCommand* CScrEngine::CmdLayerSetup(const SScrCommand* c) {
 
 const SScrCommand* CScrEngine::CmdLayerMotion(const SScrCommand* c) {
   const int l = c->b2;
-  if (l >= kPictureLayers) {
-    RefuseCommand("Bad Layer Number", c);
-    return nullptr;
-  }
+  if (l >= kPictureLayers) return SkipCommand("Bad Layer Number", c, l);
   currentLayer = c->b2;
   layerMotionType[l] = c->b3;
   for (int v = 0; v < V_COUNT; ++v) layerTo[v][l] = c->Word(4 + 2 * v);
@@ -228,10 +211,7 @@ const SScrCommand* CScrEngine::CmdLayerMotion(const SScrCommand* c) {
 
 const SScrCommand* CScrEngine::CmdLayerPulse(const SScrCommand* c) {
   const int l = c->b2;
-  if (l >= kPictureLayers) {
-    RefuseCommand("Bad Layer Number", c);
-    return nullptr;
-  }
+  if (l >= kPictureLayers) return SkipCommand("Bad Layer Number", c, l);
   currentLayer = c->b2;
   layerPulseToAngle[l] = c->Dword(4);
   layerMaxAlpha[l] = c->Word(8);
@@ -279,12 +259,51 @@ static void ClearLayer(CScrEngine& e, int l) {
   g_layerDib[l] = nullptr;
 }
 
+void CScrEngine::ResetLiveStage() {
+  for (int l = 0; l < kPictureLayers; ++l) ClearLayer(*this, l);
+  layerMask = 0;
+  pulseUsed = 0;
+  if (g_app) {
+    CApp& a = *g_app;
+    int16_t* placements[] = {a.layerX,    a.layerY,    a.layerWidth,    a.layerHeight, a.layerSrcX,
+                             a.layerSrcY, a.layerSrcWidth, a.layerSrcHeight, a.layerAlpha};
+    for (int16_t* p : placements) std::memset(p, 0, sizeof a.layerX);
+    std::memset(a.layerSpare1, 0, sizeof a.layerSpare1);
+    std::memset(a.layerSpare2, 0, sizeof a.layerSpare2);
+    std::memset(a.layerAlphaCopy, 0, sizeof a.layerAlphaCopy);
+    std::memset(a.layerName, 0, sizeof a.layerName);
+  }
+  std::memset(charMotionPhase, 0, sizeof charMotionPhase);
+  std::memset(charMotionSprite, 0, sizeof charMotionSprite);
+  std::memset(charMotionKind, 0, sizeof charMotionKind);
+  std::memset(charMotionFromX, 0, sizeof charMotionFromX);
+  std::memset(charMotionToX, 0, sizeof charMotionToX);
+  std::memset(charMotionFromY, 0, sizeof charMotionFromY);
+  std::memset(charMotionToY, 0, sizeof charMotionToY);
+  std::memset(charMotionFromAlpha, 0, sizeof charMotionFromAlpha);
+  std::memset(charMotionToAlpha, 0, sizeof charMotionToAlpha);
+  std::memset(charMotionDuration, 0, sizeof charMotionDuration);
+  std::memset(charMotionX, 0, sizeof charMotionX);
+  std::memset(charMotionAngle, 0, sizeof charMotionAngle);
+  std::memset(charMotionStartTime, 0, sizeof charMotionStartTime);
+  std::memset(charMotionElapsed, 0, sizeof charMotionElapsed);
+  std::memset(charMotionActive, 0, sizeof charMotionActive);
+  std::memset(charMotionTurnStep, 0, sizeof charMotionTurnStep);
+  quakeActive = quakeRepeat = quakeKind = 0;
+  quakeStartTime = quakePeriod = 0;
+  quakeAmplitude = 0;
+  quakePhase = 0;
+  overlayKind = 0;
+  overlayScroll = 0;
+  overlayTime = 0;
+  delete g_dibOverlay;
+  g_dibOverlay = nullptr;
+  hoveredButton = prevHoveredButton = 0;
+}
+
 const SScrCommand* CScrEngine::CmdLayerClear(const SScrCommand* c) {
   const int l = c->b2;
-  if (l >= kPictureLayers) {
-    RefuseCommand("Bad Layer Number", c);
-    return nullptr;
-  }
+  if (l >= kPictureLayers) return SkipCommand("Bad Layer Number", c, l);
   currentLayer = c->b2;
   ClearLayer(*this, l);
   SetMode(MODE_SCRIPT);

@@ -13,6 +13,7 @@
 #include "gfx/transition.h"
 #include "platform/clock.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
@@ -74,6 +75,14 @@ constexpr const char* g_mapMoveScripts[kMapMoveScripts] = {
 };
 
 namespace {
+
+using scr_util::Back;
+using scr_util::ClearCtrlAndLeft;
+using scr_util::Inside;
+using scr_util::Now;
+using scr_util::Progress;
+using scr_util::ReplaceSlot;
+using scr_util::SetMode;
 
 // Every situation offers 3 to 7 known places, each once, and each offered
 // place has a scene script.
@@ -151,27 +160,6 @@ enum { ANIM_NONE = 0, ANIM_RUNNING = 1, ANIM_DONE = 2 };
 constexpr uint32_t kFadeMs = 500;
 constexpr uint32_t kZoomMs = 500;
 
-uint32_t Now() { return plat::TimeMs(); }
-
-CDib* Back() { return cdib[CDIB_BACK_BUFFER]; }
-
-void SetMode(uint8_t mode) {
-  if (g_app) g_app->mode = mode;
-}
-
-// elapsed * range / duration, wide enough that a long stall cannot wrap it.
-uint32_t Progress(uint32_t elapsed, uint32_t range, uint32_t duration) {
-  const uint64_t v = uint64_t{elapsed} * range / duration;
-  return v > 0xFFFF ? 0xFFFF : static_cast<uint32_t>(v);
-}
-
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-void ReplaceSlot(int slot, CDib* d) {
-  delete cdib[slot];
-  cdib[slot] = d;
-}
-
 // A new 800x600 surface, black, with src copied on it when given.
 CDib* NewScreen(HWND hwnd, CDib* src) {
   CDib* d = new CDib();
@@ -179,12 +167,6 @@ CDib* NewScreen(HWND hwnd, CDib* src) {
   d->Fill(0, nullptr);
   if (src) BltRect(d, 0, 0, src, 0, 0, kScreenW, kScreenH);
   return d;
-}
-
-void ClearCtrlAndLeft() {
-  if (!g_mouseState) return;
-  g_mouseState->ctrlKey = 0;
-  g_mouseState->leftButton = 0;
 }
 
 // The fades and the zoom end at once on Ctrl, a click, skip mode or with
@@ -313,7 +295,7 @@ void CScrEngine::StepMapMove() {
   if (mapSituation >= kMapSituations) {
     // No row of places for this situation.
     step = 0;
-    RefuseCommand("Bad Map Situation", FindMapCommand(*this));
+    SkipCommand("Bad Map Situation", FindMapCommand(*this), mapSituation);
     return;
   }
   CMouseState* m = g_mouseState;
@@ -399,7 +381,7 @@ void CScrEngine::StepMapMove() {
       const int index = mapSituation * kMapPlacesMax + mapHover;
       const char* name = mapHover >= 1 && index < kMapMoveScripts ? g_mapMoveScripts[index] : nullptr;
       if (!name) {
-        RefuseCommand("Bad Map Place", FindMapCommand(*this));
+        SkipCommand("Bad Map Place", FindMapCommand(*this), mapHover);
         return;
       }
       LoadScript(name);

@@ -14,11 +14,18 @@
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
 #include "scenario/scr_text.h"
+#include "scenario/scr_util.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
 
 namespace {
+
+using scr_util::DeleteSe;
+using scr_util::DeleteVoice0;
+using scr_util::LeftHeld;
+using scr_util::Now;
+using scr_util::SetMode;
 
 enum { RUN_GLYPH, RUN_END, RUN_VOICE, RUN_PAGE, RUN_COLUMN };
 
@@ -26,12 +33,7 @@ constexpr int kWindowLineBytes = 46;
 constexpr int kColumnBytes = 45;
 constexpr int kCaptionLineBytes = 70;
 
-uint32_t Now() { return plat::TimeMs(); }
-void SetMode(uint8_t m) {
-  if (g_app) g_app->mode = m;
-}
 uint8_t Mode() { return g_app ? g_app->mode : 0; }
-bool LeftHeld() { return g_mouseState && g_mouseState->leftButton; }
 
 // The wait after a glyph: (100 - text speed) ms, cut short by a click or Ctrl.
 bool CharDelayOver(uint32_t charTime) {
@@ -40,23 +42,6 @@ bool CharDelayOver(uint32_t charTime) {
 }
 void ClearLeft() {
   if (g_mouseState) g_mouseState->leftButton = 0;
-}
-
-void DeleteVoice0() {
-  if (g_voice[0]) {
-    g_voice[0]->Stop();
-    delete g_voice[0];
-    g_voice[0] = nullptr;
-  }
-}
-
-void DeleteSe(int i) {
-  if (g_se[i]) {
-    g_se[i]->StopFade();
-    g_se[i]->Stop();
-    delete g_se[i];
-    g_se[i] = nullptr;
-  }
 }
 
 // Bytes of a message text before its zero (texts hold at most 255).
@@ -111,13 +96,16 @@ bool CScrEngine::TextIsSkipped() const {
 void CScrEngine::AdvanceMessage(bool stopChannels, bool stopVoice) {
   ClearLeft();
   if (stopVoice) DeleteVoice0();
-  if (stopChannels) DeleteSe(1);
+  if (stopChannels) DeleteSe(g_se[1]);
   if (readIndex >= 0 && readIndex < kReadFlagCount) g_config.readFlags[readIndex] = 1;
   if (windowStyle == 1) weatherOn = 0;
   step = 0;
   SetMode(MODE_SCRIPT);
   std::free(speakerName);
   speakerName = nullptr;
+  // The button under the cursor belongs to this message's window; what
+  // follows tests its own, or has none.
+  hoveredButton = prevHoveredButton = 0;
 }
 
 // The right button and the hover change that start every tick of the window
@@ -196,6 +184,8 @@ int CScrEngine::DrawWindowText(const char* text, int len, int way) {
         if (p + 1 < len && IsNoLineStartChar(text + p)) {
           DrawDense(g_dibWindowText, penX, penY, text + p, 2);
           p += 2;
+          // A break mark after the kept character is this same break.
+          if (p + 1 < len && IsNewLineMark(text + p)) p += 2;
         }
         newLine();
       }
@@ -437,6 +427,13 @@ int CScrEngine::DrawVerticalText(const char* text, int len, int way) {
       if (p + 1 < len && IsNoLineStartChar(text + p)) {
         DrawFixed(g_dibWindowText, penX, penY, text + p);
         p += 2;
+        if (p + 1 < len && IsNewLineMark(text + p)) {
+          // The mark after the kept character: its column break, as a mark.
+          p += 2;
+          newColumn();
+          textPos = static_cast<uint8_t>(p);
+          return p >= len ? RUN_END : RUN_COLUMN;
+        }
       }
       if (p < len) newColumn();
     }
@@ -497,6 +494,10 @@ void CScrEngine::DrawCaptionText(const char* text, int len) {
         DrawDense(target, penX, penY, text + p, 1);
         p += 2;
         captionDrawn += 2;
+        if (p + 1 < len && IsNewLineMark(text + p)) {
+          p += 2;
+          captionDrawn += 2;
+        }
       }
       penX = 72;
       penY = static_cast<int16_t>(penY + 35);
@@ -511,6 +512,9 @@ void CScrEngine::DrawCaptionText(const char* text, int len) {
 }
 
 void CScrEngine::StepMessageCaption(const char* text) {
+  // The caption bar has no buttons: nothing may stay hovered, or a click
+  // would go to a button that is not there.
+  hoveredButton = prevHoveredButton = 0;
   if (!text) text = "";
   const int len = TextLength(text);
   switch (step) {

@@ -14,6 +14,7 @@
 #include "platform/msgbox.h"
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
@@ -22,6 +23,10 @@ int16_t g_clickWaitLevel[8] = {};
 uint8_t g_clickWaitFading = 0;
 
 namespace {
+
+using scr_util::DeleteSe;
+using scr_util::DeleteVoice0;
+using scr_util::Now;
 
 struct SButton {
   RECT hit;      // right and bottom outside
@@ -66,28 +71,9 @@ const int16_t kAutoSparkleY[kAutoSparkleFrames] = {478, 478, 478, 478, 478, 478,
                                                    476, 477, 478, 479, 480, 481, 482, 482, 481, 480, 479, 478,
                                                    478, 478, 478, 478, 478, 478, 478, 478, 478, 478};
 
-uint32_t Now() { return plat::TimeMs(); }
-
 int WindowLevel() { return 255 - g_config.windowOpacity * 255 / 100; }
 
 bool Contains(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-void DeleteVoice0() {
-  if (g_voice[0]) {
-    g_voice[0]->Stop();
-    delete g_voice[0];
-    g_voice[0] = nullptr;
-  }
-}
-
-void DeleteSe(int i) {
-  if (g_se[i]) {
-    g_se[i]->StopFade();
-    g_se[i]->Stop();
-    delete g_se[i];
-    g_se[i] = nullptr;
-  }
-}
 
 CDib* NewScreenCopy(CDib* src) {
   CDib* d = new CDib();
@@ -135,7 +121,7 @@ void ClearButtons() {
 }
 
 void PlayClickSound() {
-  DeleteSe(0);
+  DeleteSe(g_se[0]);
   g_se[0] = new CSeChannel();
   SetBaseDir(CPathTable::GetPath(PATH_SE));
   if (g_se[0]->Load("sys_010.ogg")) {
@@ -345,7 +331,7 @@ void CScrEngine::UpdateWindowButton(int) {
 // is kept for it to draw over and hand back.
 void CScrEngine::OpenScreenOverGame(uint8_t mode) {
   DeleteVoice0();
-  DeleteSe(1);
+  DeleteSe(g_se[1]);
   delete g_screenSnapshot;
   g_screenSnapshot = NewScreenCopy(cdib[CDIB_BACK_BUFFER]);
   if (g_app) {
@@ -434,7 +420,7 @@ void CScrEngine::HandleRightClick() {
                                         plat::kBoxOkCancel);
     if (answer == plat::kIdOk) {
       DeleteVoice0();
-      DeleteSe(1);
+      DeleteSe(g_se[1]);
       if (g_app) {
         g_app->repaintRect = RECT{0, 0, 800, 600};
         g_app->mode = MODE_SCENE_REPLAY;
@@ -442,7 +428,7 @@ void CScrEngine::HandleRightClick() {
       }
       std::free(speakerName);
       speakerName = nullptr;
-      DeleteSe(0);
+      DeleteSe(g_se[0]);
       step = 0;
     }
     m->rightButton = 0;

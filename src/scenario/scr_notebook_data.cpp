@@ -22,20 +22,14 @@ void AppendUnique(uint8_t* list, uint8_t& count, int capacity, uint8_t id) {
 }  // namespace
 
 const SScrCommand* CScrEngine::CmdSetPerson(const SScrCommand* c) {
-  if (c->b2 >= kPersonCount) {
-    RefuseCommand("Bad Person Number", c);
-    return nullptr;
-  }
+  if (c->b2 >= kPersonCount) return SkipCommand("Bad Person Number", c, c->b2);
   personNameLevel[c->b2] = c->b3;
   AppendUnique(personList, personCount, kPersonCount, c->b2);
   return MoveOn(c);
 }
 
 const SScrCommand* CScrEngine::CmdSetPersonPhoto(const SScrCommand* c) {
-  if (c->b2 >= kPersonCount) {
-    RefuseCommand("Bad Person Number", c);
-    return nullptr;
-  }
+  if (c->b2 >= kPersonCount) return SkipCommand("Bad Person Number", c, c->b2);
   personPhoto[c->b2] = c->b3;
   return MoveOn(c);
 }
@@ -43,19 +37,13 @@ const SScrCommand* CScrEngine::CmdSetPersonPhoto(const SScrCommand* c) {
 const SScrCommand* CScrEngine::CmdNop98(const SScrCommand* c) { return MoveOn(c); }
 
 const SScrCommand* CScrEngine::CmdSetPersonJob(const SScrCommand* c) {
-  if (c->b2 >= kPersonCount) {
-    RefuseCommand("Bad Person Number", c);
-    return nullptr;
-  }
+  if (c->b2 >= kPersonCount) return SkipCommand("Bad Person Number", c, c->b2);
   personJobRow[c->b2] = c->b3;
   return MoveOn(c);
 }
 
 const SScrCommand* CScrEngine::CmdSetPersonRelation(const SScrCommand* c) {
-  if (c->b2 >= kPersonCount) {
-    RefuseCommand("Bad Person Number", c);
-    return nullptr;
-  }
+  if (c->b2 >= kPersonCount) return SkipCommand("Bad Person Number", c, c->b2);
   personRelationRow[c->b2] = c->b3;
   return MoveOn(c);
 }
@@ -63,10 +51,7 @@ const SScrCommand* CScrEngine::CmdSetPersonRelation(const SScrCommand* c) {
 const SScrCommand* CScrEngine::CmdNop101(const SScrCommand* c) { return MoveOn(c); }
 
 const SScrCommand* CScrEngine::CmdSetMapMarker(const SScrCommand* c) {
-  if (c->b2 >= sizeof mapMarker) {
-    RefuseCommand("Bad Marker Number", c);
-    return nullptr;
-  }
+  if (c->b2 >= sizeof mapMarker) return SkipCommand("Bad Marker Number", c, c->b2);
   mapMarker[c->b2] = c->b3;
   return MoveOn(c);
 }

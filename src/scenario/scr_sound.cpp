@@ -10,11 +10,16 @@
 #include "assets/paths.h"
 #include "content/content_tables.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
 
 namespace {
+
+using scr_util::CtrlHeld;
+using scr_util::DeleteSe;
+using scr_util::SetMode;
 
 constexpr int kScriptSeChannels = kSeChannels - 1;
 constexpr int kVoiceVolumeCount = 28;
@@ -22,12 +27,6 @@ constexpr int kVoiceVolumeCount = 28;
 // extra table, 1..7 are group 1.
 constexpr int kMainGroup1Last = 14;
 constexpr int kExtraGroup1Last = 6;
-
-void SetMode(uint8_t mode) {
-  if (g_app) g_app->mode = mode;
-}
-
-bool CtrlHeld() { return g_mouseState && g_mouseState->ctrlKey; }
 
 // The file a name text stands for: its title (no folder, no extension) with
 // ".ogg".
@@ -58,14 +57,6 @@ void DeleteBgm() {
   g_bgm->Stop();
   delete g_bgm;
   g_bgm = nullptr;
-}
-
-void DeleteSe(CSeChannel*& slot) {
-  if (!slot) return;
-  slot->StopFade();
-  slot->Stop();
-  delete slot;
-  slot = nullptr;
 }
 
 void DeleteVoice(CVoiceChannel*& slot) {
@@ -139,18 +130,18 @@ const SScrCommand* MoveOn(const SScrCommand* c) {
   return c->Next();
 }
 
-// Refuses a command whose channel operand is past its table.
+// A command whose channel operand is past its table is skipped.
 bool BadChannel(CScrEngine& e, const SScrCommand* c, int channels) {
   if (c->b2 < channels) return false;
-  e.RefuseCommand("Bad Sound Channel", c);
+  e.SkipCommand("Bad Sound Channel", c, c->b2);
   return true;
 }
 
 // Copies the file name into a fixed-size record (none when record is null);
-// a name that does not fit refuses the command, false.
+// a name that does not fit skips the command, false.
 bool KeepSoundName(CScrEngine& e, const SScrCommand* c, const std::string& file, char* record, size_t size) {
   if (!Fits(file, size)) {
-    e.RefuseCommand("Bad Sound Name", c);
+    e.SkipCommand("Bad Sound Name", c, static_cast<long>(file.size()));
     return false;
   }
   if (record) CopyRecord(record, size, file);
@@ -167,6 +158,9 @@ bool NewTrack(char*& current, HWND window, const std::string& file) {
   return true;
 }
 
+// A fade's length: a negative one is over at once, as every timed command's.
+uint32_t FadeMs(int32_t ms) { return ms > 0 ? static_cast<uint32_t>(ms) : 0; }
+
 // A channel at its volume at once (skipping, or a volume of 0), or from
 // silence up to it over ms.
 template <class Channel>
@@ -177,7 +171,7 @@ void StartFadeIn(Channel* channel, bool atOnce, int volume, std::atomic<int>& ta
   }
   target = volume;
   channel->SetVolume(0);
-  channel->FadeIn(static_cast<uint32_t>(ms));
+  channel->FadeIn(FadeMs(ms));
 }
 
 // Fades a channel out unless there is none or its kind is silenced (volume
@@ -185,7 +179,7 @@ void StartFadeIn(Channel* channel, bool atOnce, int volume, std::atomic<int>& ta
 template <class Channel>
 bool FadeOutAudible(Channel* channel, int volume, bool off, int32_t ms) {
   if (!channel || (volume == 0 && off)) return false;
-  channel->FadeOut(static_cast<uint32_t>(ms));
+  channel->FadeOut(FadeMs(ms));
   return true;
 }
 
@@ -195,7 +189,7 @@ bool FadeOutAudible(Channel* channel, int volume, bool off, int32_t ms) {
 
 const SScrCommand* CScrEngine::CmdBgmPlay(const SScrCommand* c) {
   const std::string file = SoundFileOf(c);
-  if (!KeepSoundName(*this, c, file, g_app ? g_app->bgmName : nullptr, sizeof g_app->bgmName)) return nullptr;
+  if (!KeepSoundName(*this, c, file, g_app ? g_app->bgmName : nullptr, sizeof g_app->bgmName)) return c->Next();
   if (NewTrack(bgmName, hwnd, file)) {
     g_bgm->SetVolume(g_config.bgmVolume);
     g_bgm->Play(c->b3 == 1);
@@ -228,7 +222,7 @@ const SScrCommand* CScrEngine::CmdBgmFadeOut(const SScrCommand* c) {
 
 const SScrCommand* CScrEngine::CmdBgmFadeIn(const SScrCommand* c) {
   const std::string file = SoundFileOf(c);
-  if (!KeepSoundName(*this, c, file, g_app ? g_app->bgmName : nullptr, sizeof g_app->bgmName)) return nullptr;
+  if (!KeepSoundName(*this, c, file, g_app ? g_app->bgmName : nullptr, sizeof g_app->bgmName)) return c->Next();
   // The track already playing goes on untouched: fading it in again would
   // start it over.
   if (NewTrack(bgmName, hwnd, file)) {
@@ -242,11 +236,11 @@ const SScrCommand* CScrEngine::CmdBgmFadeIn(const SScrCommand* c) {
 // ---------------------------------------------------------------- effects
 
 const SScrCommand* CScrEngine::CmdSePlay(const SScrCommand* c) {
-  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
+  if (BadChannel(*this, c, kScriptSeChannels)) return c->Next();
   const std::string file = SoundFileOf(c);
   const bool loop = c->b3 == 1;
   if (loop && !KeepSoundName(*this, c, file, g_app ? g_app->loopSeName : nullptr, sizeof g_app->loopSeName))
-    return nullptr;
+    return c->Next();
   if (c->b2 == 1) sePlaying = 1;
   // While skipping, the looping effect of channel 1 still starts: it is the
   // one a save records.
@@ -261,7 +255,7 @@ const SScrCommand* CScrEngine::CmdSePlay(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdSeStop(const SScrCommand* c) {
-  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
+  if (BadChannel(*this, c, kScriptSeChannels)) return c->Next();
   DeleteSe(g_se[c->b2 + 1]);
   if (c->b2 == 1 && g_app) std::memset(g_app->loopSeName, 0, sizeof g_app->loopSeName);
   sePlaying = 0;
@@ -269,7 +263,7 @@ const SScrCommand* CScrEngine::CmdSeStop(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdSeFadeOut(const SScrCommand* c) {
-  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
+  if (BadChannel(*this, c, kScriptSeChannels)) return c->Next();
   if (g_app) std::memset(g_app->loopSeName, 0, sizeof g_app->loopSeName);
   FadeOutAudible(g_se[c->b2 + 1], g_config.seVolume, g_config.seOff, c->Dword(4));
   sePlaying = 0;
@@ -277,12 +271,12 @@ const SScrCommand* CScrEngine::CmdSeFadeOut(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdSeFadeIn(const SScrCommand* c) {
-  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
+  if (BadChannel(*this, c, kScriptSeChannels)) return c->Next();
   // Only a looping effect fades in.
   if (c->b3 == 1) {
     const std::string file = SoundFileOf(c);
     if (!KeepSoundName(*this, c, file, g_app ? g_app->loopSeName : nullptr, sizeof g_app->loopSeName))
-      return nullptr;
+      return c->Next();
     sePlaying = 1;
     CSeChannel*& slot = g_se[c->b2 + 1];
     NewSe(slot, file);
@@ -293,7 +287,7 @@ const SScrCommand* CScrEngine::CmdSeFadeIn(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdSePlayNoskip(const SScrCommand* c) {
-  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
+  if (BadChannel(*this, c, kScriptSeChannels)) return c->Next();
   // Loaded only; OP_SE_VOLUME plays it. A channel that could not load goes,
   // so that nothing is left to play.
   CSeChannel*& slot = g_se[c->b2 + 1];
@@ -302,7 +296,7 @@ const SScrCommand* CScrEngine::CmdSePlayNoskip(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdSeVolume(const SScrCommand* c) {
-  if (BadChannel(*this, c, kScriptSeChannels)) return nullptr;
+  if (BadChannel(*this, c, kScriptSeChannels)) return c->Next();
   if (CSeChannel* slot = g_se[c->b2 + 1]) {
     slot->SetVolume(g_config.seVolume);
     slot->Play(c->b3 == 1);
@@ -327,7 +321,7 @@ const SScrCommand* CScrEngine::CmdVoice(const SScrCommand* c) {
   const std::string file = SoundFileOf(c);
   const bool keepName = g_app && g_app->backlogCount != 0;
   // The next message puts the name in its backlog entry.
-  if (keepName && !KeepSoundName(*this, c, file, voiceName, sizeof voiceName)) return nullptr;
+  if (keepName && !KeepSoundName(*this, c, file, voiceName, sizeof voiceName)) return c->Next();
   int volume = 0;
   // Whose voice it is comes from the file itself, not from the backlog name,
   // which the first voice of a game does not set.
@@ -343,10 +337,10 @@ const SScrCommand* CScrEngine::CmdVoice(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdVoiceCh(const SScrCommand* c) {
-  if (BadChannel(*this, c, kVoiceChannels)) return nullptr;
+  if (BadChannel(*this, c, kVoiceChannels)) return c->Next();
   const std::string file = SoundFileOf(c);
   const bool keepName = g_app && g_app->backlogCount != 0;
-  if (keepName && !KeepSoundName(*this, c, file, voiceName, sizeof voiceName)) return nullptr;
+  if (keepName && !KeepSoundName(*this, c, file, voiceName, sizeof voiceName)) return c->Next();
   // Loaded only; OP_VOICE_VOLUME plays it.
   if (VoiceMaySound(TextIsRead(), skipMode)) {
     CVoiceChannel*& slot = g_voice[c->b2];
@@ -356,18 +350,15 @@ const SScrCommand* CScrEngine::CmdVoiceCh(const SScrCommand* c) {
 }
 
 const SScrCommand* CScrEngine::CmdVoiceChNoskip(const SScrCommand* c) {
-  if (BadChannel(*this, c, kVoiceChannels)) return nullptr;
+  if (BadChannel(*this, c, kVoiceChannels)) return c->Next();
   CVoiceChannel*& slot = g_voice[c->b2];
   if (!NewVoice(slot, SoundFileOf(c))) DeleteVoice(slot);
   return MoveOn(c);
 }
 
 const SScrCommand* CScrEngine::CmdVoiceVolume(const SScrCommand* c) {
-  if (BadChannel(*this, c, kVoiceChannels)) return nullptr;
-  if (c->b3 >= kVoiceVolumeCount) {
-    RefuseCommand("Bad Character Number", c);
-    return nullptr;
-  }
+  if (BadChannel(*this, c, kVoiceChannels)) return c->Next();
+  if (c->b3 >= kVoiceVolumeCount) return SkipCommand("Bad Character Number", c, c->b3);
   const int who = c->b3;
   // The same groups as the message voice: characters 1..15 and 16..28.
   const bool muted = (g_config.voiceGroup1Off == 1 && who <= kMainGroup1Last) ||

@@ -14,12 +14,16 @@
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "state/app.h"
 #include "state/sysinfo.h"
 
 CDib* g_dibCharBack = nullptr;
 
 namespace {
+
+using scr_util::Now;
+using scr_util::SetMode;
 
 enum {
   CHAR_MOTION_LINEAR = 0,
@@ -35,12 +39,6 @@ enum { PHASE_START = 0, PHASE_RUN = 1, PHASE_FINISH = 2, PHASE_BOB = 3 };
 constexpr int kScreenW = 800, kScreenH = 600;
 constexpr int kNameRecord = 128;  // bytes of a CApp::spriteName record
 constexpr double kPi = 3.14159265358979323846;
-
-uint32_t Now() { return plat::TimeMs(); }
-
-void SetMode(uint8_t mode) {
-  if (g_app) g_app->mode = mode;
-}
 
 // A record read up to its first zero byte and never past its end, so that a
 // record from a save without one stays inside it.
@@ -134,15 +132,9 @@ void RecordPlacement(int slot, int x, int face) {
 
 const SScrCommand* CScrEngine::CmdLoadChar(const SScrCommand* c) {
   const int slot = c->b2;
-  if (slot >= kSpriteCount) {
-    RefuseCommand("Bad Slot Number", c);
-    return nullptr;
-  }
+  if (slot >= kSpriteCount) return SkipCommand("Bad Slot Number", c, c->b2);
   const std::string name(c->Text(), strnlen(c->Text(), static_cast<size_t>(c->TextLength())));
-  if (name.size() >= kNameRecord) {
-    RefuseCommand("Bad Picture Name", c);
-    return nullptr;
-  }
+  if (name.size() >= kNameRecord) return SkipCommand("Bad Picture Name", c, static_cast<long>(name.size()));
   if (g_app) {
     std::memset(g_app->spriteName[slot], 0, kNameRecord);
     std::memcpy(g_app->spriteName[slot], name.data(), name.size());
@@ -156,10 +148,7 @@ const SScrCommand* CScrEngine::CmdLoadChar(const SScrCommand* c) {
 
 const SScrCommand* CScrEngine::CmdPutChar(const SScrCommand* c) {
   const int slot = c->b2;
-  if (slot >= kSpriteCount) {
-    RefuseCommand("Bad Slot Number", c);
-    return nullptr;
-  }
+  if (slot >= kSpriteCount) return SkipCommand("Bad Slot Number", c, c->b2);
   const int x = c->Word(4), y = c->Word(6);
   lastPutCharPos = static_cast<uint32_t>(c->Dword(4));
   CDib* sprite = g_spriteDib[slot];
@@ -180,10 +169,7 @@ const SScrCommand* CScrEngine::CmdPutChar(const SScrCommand* c) {
 const SScrCommand* CScrEngine::CmdPlaceChar(const SScrCommand* c) {
   const int n = c->b2;
   // n is a surface slot and a character slot at once.
-  if (n >= kSpriteCount) {
-    RefuseCommand("Bad Slot Number", c);
-    return nullptr;
-  }
+  if (n >= kSpriteCount) return SkipCommand("Bad Slot Number", c, c->b2);
   currentLayer = c->b2;
   effectNumber = c->b3;
   effectParam = c->Dword(4);
@@ -209,10 +195,7 @@ const SScrCommand* CScrEngine::CmdPlaceChar(const SScrCommand* c) {
 
 const SScrCommand* CScrEngine::CmdCharMotion(const SScrCommand* c) {
   const int n = c->b2;
-  if (n >= kCharMotionSlots) {
-    RefuseCommand("Bad Motion Number", c);
-    return nullptr;
-  }
+  if (n >= kCharMotionSlots) return SkipCommand("Bad Motion Number", c, n);
   charMotionSprite[n] = c->b2;
   charMotionKind[n] = c->b3;
   charMotionFromX[n] = c->Word(4);
@@ -233,10 +216,7 @@ const SScrCommand* CScrEngine::CmdCharMotion(const SScrCommand* c) {
 
 const SScrCommand* CScrEngine::CmdCharMotionEnd(const SScrCommand* c) {
   const int n = c->b2;
-  if (n >= kCharMotionSlots) {
-    RefuseCommand("Bad Motion Number", c);
-    return nullptr;
-  }
+  if (n >= kCharMotionSlots) return SkipCommand("Bad Motion Number", c, n);
   if (charMotionKind[n] == CHAR_MOTION_BOB) {
     // A bob stops where it is, without a finishing frame.
     charMotionPhase[n] = PHASE_FINISH;

@@ -13,6 +13,7 @@
 #include "gfx/glyph_font.h"
 #include "platform/hostfs.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "state/app.h"
 
 // The demo title's gallery pictures; the rows past these stay empty.
@@ -26,6 +27,8 @@ const char* const g_cgVariantNames[kCgRows][kCgVariants] = {
 };
 
 namespace {
+
+using scr_util::SetMode;
 
 constexpr int kScreenW = 800, kScreenH = 600;
 
@@ -68,10 +71,6 @@ const char* const kAreaPrefixes[kAreaRows][kAreaRowLength] = {
     {"bg64"},
     {"bg03", "bg04"},
 };
-
-void SetMode(uint8_t mode) {
-  if (g_app) g_app->mode = mode;
-}
 
 int WindowLevel() { return 255 - g_config.windowOpacity * 255 / 100; }
 
@@ -174,16 +173,11 @@ CDib* MakeStageShade(HWND hwnd) {
 // OP_LOAD_IMAGE and OP_LOAD_BACKGROUND.
 static const SScrCommand* LoadStagePicture(CScrEngine& e, const SScrCommand* c, bool background) {
   const int slot = c->b2;
-  if (slot >= CDIB_COUNT) {
-    e.RefuseCommand("Bad Slot Number", c);
-    return nullptr;
-  }
+  if (slot >= CDIB_COUNT) return e.SkipCommand("Bad Slot Number", c, slot);
   const std::string name(c->Text(), strnlen(c->Text(), static_cast<size_t>(c->TextLength())));
   const std::string fileName = GetPathFileName(name);
-  if (fileName.size() >= sizeof g_app->pictureName[0]) {
-    e.RefuseCommand("Bad Picture Name", c);
-    return nullptr;
-  }
+  if (fileName.size() >= sizeof g_app->pictureName[0])
+    return e.SkipCommand("Bad Picture Name", c, static_cast<long>(fileName.size()));
   ResetStageRecords();
   RecordPictureName(slot, fileName);
   if (!background) MarkCgSeen(name);
@@ -270,10 +264,7 @@ const SScrCommand* CScrEngine::CmdRestoreStage(const SScrCommand* c) {
 
 const SScrCommand* CScrEngine::CmdFillSlot(const SScrCommand* c) {
   const int slot = c->b2;
-  if (slot >= CDIB_COUNT) {
-    RefuseCommand("Bad Slot Number", c);
-    return nullptr;
-  }
+  if (slot >= CDIB_COUNT) return SkipCommand("Bad Slot Number", c, slot);
   const uint32_t colour = static_cast<uint32_t>(c->Dword(4));
   CDib* d = new CDib();
   d->Create(hwnd, kScreenW, kScreenH, 32);
@@ -315,10 +306,7 @@ const SScrCommand* CScrEngine::CmdTintStage(const SScrCommand* c) {
 
 const SScrCommand* CScrEngine::CmdRebuildSlot(const SScrCommand* c) {
   const int slot = c->b2;
-  if (slot >= CDIB_COUNT) {
-    RefuseCommand("Bad Slot Number", c);
-    return nullptr;
-  }
+  if (slot >= CDIB_COUNT) return SkipCommand("Bad Slot Number", c, slot);
   // Without a backup the slot becomes black rather than nothing.
   CDib* d = NewScreenCopy(hwnd, cdib[CDIB_BACKUP]);
   CDib* shade = MakeStageShade(hwnd);

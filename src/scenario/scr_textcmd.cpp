@@ -12,17 +12,18 @@
 #include "platform/window.h"
 #include "scenario/scr_engine.h"
 #include "scenario/scr_text.h"
+#include "scenario/scr_util.h"
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
 
 namespace {
 
+using scr_util::CtrlHeld;
+
 // Glyph sizes a text may ask for; outside them the renderer is not asked.
 constexpr int kMinTextSize = 8;
 constexpr int kMaxTextSize = 96;
-
-bool CtrlHeld() { return g_mouseState && g_mouseState->ctrlKey; }
 
 void CopyName(char* dst, size_t size, const std::string& name) {
   std::memset(dst, 0, size);

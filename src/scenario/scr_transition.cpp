@@ -14,19 +14,18 @@
 #include "gfx/transition.h"
 #include "platform/clock.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_util.h"
 #include "state/app.h"
 #include "state/input.h"
 
 namespace {
 
+using scr_util::Now;
+using scr_util::ReplaceSlot;
+using scr_util::SetMode;
+
 constexpr int kScreenW = 800;
 constexpr int kScreenH = 600;
-
-uint32_t Now() { return plat::TimeMs(); }
-
-void SetMode(uint8_t m) {
-  if (g_app) g_app->mode = m;
-}
 
 void SetRepaint(int left, int top, int right, int bottom) {
   if (g_app) g_app->repaintRect = RECT{left, top, right, bottom};
@@ -55,11 +54,6 @@ CDib* NewScreenCopy(CDib* src) {
   CDib* d = NewScreenSurface();
   CopyScreen(d, src);
   return d;
-}
-
-void ReplaceSlot(int slot, CDib* d) {
-  delete cdib[slot];
-  cdib[slot] = d;
 }
 
 void ReleaseSlot(int slot) { ReplaceSlot(slot, nullptr); }

@@ -12,26 +12,20 @@
 #include "platform/clock.h"
 #include "scenario/scr_engine.h"
 #include "scenario/scr_opcodes.h"
+#include "scenario/scr_util.h"
 #include "state/app.h"
 #include "state/input.h"
 #include "state/sysinfo.h"
 
 namespace {
 
+using scr_util::CtrlHeld;
+using scr_util::Now;
+using scr_util::SetMode;
+using scr_util::SetRepaintWhole;
+
 constexpr int kWindowFadeMs = 400;
 constexpr int kScrollCommandLength = 20;
-
-uint32_t Now() { return plat::TimeMs(); }
-
-void SetMode(uint8_t m) {
-  if (g_app) g_app->mode = m;
-}
-
-void SetRepaintWhole() {
-  if (g_app) g_app->repaintRect = RECT{0, 0, 800, 600};
-}
-
-bool CtrlHeld() { return g_mouseState && g_mouseState->ctrlKey; }
 
 int WindowLevel() { return 255 - g_config.windowOpacity * 255 / 100; }
 
@@ -127,7 +121,8 @@ void CScrEngine::StepScroll() {
             static_cast<uint8_t>(pc[-kScrollCommandLength]) == OP_SCROLL &&
             static_cast<uint8_t>(pc[1 - kScrollCommandLength]) == kScrollCommandLength)
           c = reinterpret_cast<const SScrCommand*>(pc - kScrollCommandLength);
-        RefuseCommand("Bad Slot Number", c);
+        step = 0;
+        SkipCommand("Bad Slot Number", c, s);
         return;
       }
       windowShown = 0;

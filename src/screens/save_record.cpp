@@ -178,6 +178,8 @@ void DrawWindowMessage(CScrEngine& e, CDib* target, const char* text, int len) {
         if (p + 1 < len && IsNoLineStartChar(text + p)) {
           DrawDense(target, x, y, text + p);
           p += 2;
+          // A break mark after the kept character is this same break.
+          if (p + 1 < len && IsNewLineMark(text + p)) p += 2;
         }
         newLine();
       }
@@ -259,6 +261,12 @@ int LayVerticalMessage(CScrEngine& e, CDib* target, const char* text, int len, i
       if (p + 1 < len && IsNoLineStartChar(text + p)) {
         DrawFixed(target, pen.x, pen.y, text + p);
         p += 2;
+        if (p + 1 < len && IsNewLineMark(text + p)) {
+          p += 2;
+          newColumn();
+          if (p >= len) return columns;  // the break already moved the pen on
+          continue;
+        }
       }
       if (p < len) newColumn();
     }
@@ -659,6 +667,10 @@ bool CheckSaveRecord(const SSaveRecord& r) {
   if (r.personCount > kPersonCount) return false;
   for (int i = 0; i < r.personCount; ++i)
     if (r.personTables[6][i] >= kPersonCount) return false;
+  // The icon slots: a state the commands set (0 to 2), a phase (0, 1) and a
+  // level a draw can take (0 to 255).
+  for (int i = 0; i < 5; ++i)
+    if (r.iconState[i] > 2 || r.iconPhase[i] > 1 || r.iconAlpha[i] < 0 || r.iconAlpha[i] > 255) return false;
   return true;
 }
 
@@ -786,6 +798,8 @@ bool RestoreSaveRecord(HWND hwnd) {
 
   CApp& a = *g_app;
   CScrEngine& e = *g_scrEngine;
+  // Nothing of the game being replaced runs on into the loaded one.
+  e.ResetLiveStage();
   RestoreNamesAndPlacements(a, e, r);
   RestoreEngineFields(e, r);
   if (!e.LoadScript(script.c_str()) || r.scriptOffset >= e.scriptLength) return false;

@@ -112,22 +112,8 @@ void ResetEngineForTitle(CScrEngine* e) {
   std::memset(e->iconPhase, 0, sizeof e->iconPhase);
   std::memset(e->iconAlpha, 0, sizeof e->iconAlpha);
   std::memset(e->iconDuration, 0, sizeof e->iconDuration);
-  std::memset(e->charMotionPhase, 0, sizeof e->charMotionPhase);
-  std::memset(e->charMotionSprite, 0, sizeof e->charMotionSprite);
-  std::memset(e->charMotionKind, 0, sizeof e->charMotionKind);
-  std::memset(e->charMotionFromX, 0, sizeof e->charMotionFromX);
-  std::memset(e->charMotionToX, 0, sizeof e->charMotionToX);
-  std::memset(e->charMotionFromY, 0, sizeof e->charMotionFromY);
-  std::memset(e->charMotionToY, 0, sizeof e->charMotionToY);
-  std::memset(e->charMotionFromAlpha, 0, sizeof e->charMotionFromAlpha);
-  std::memset(e->charMotionToAlpha, 0, sizeof e->charMotionToAlpha);
-  std::memset(e->charMotionDuration, 0, sizeof e->charMotionDuration);
-  std::memset(e->charMotionX, 0, sizeof e->charMotionX);
-  std::memset(e->charMotionAngle, 0, sizeof e->charMotionAngle);
-  std::memset(e->charMotionStartTime, 0, sizeof e->charMotionStartTime);
-  std::memset(e->charMotionElapsed, 0, sizeof e->charMotionElapsed);
-  std::memset(e->charMotionActive, 0, sizeof e->charMotionActive);
-  std::memset(e->charMotionTurnStep, 0, sizeof e->charMotionTurnStep);
+  // The layers, sprite motions, shake and overlay of the last game.
+  e->ResetLiveStage();
 
   e->step = 0;
   e->day = 0;
@@ -150,7 +136,6 @@ void ResetEngineForTitle(CScrEngine* e) {
   e->prevHoveredButton = 0;
   e->bgmPlaying = 1;
   e->sceneReplay = 0;
-  e->overlayKind = 0;
   e->windowStyle = 0;
 
   // The plain window style's art, where the engine has its surfaces.
@@ -237,16 +222,6 @@ void CTitleScreen::ResetGameState() {
     std::memset(g_app->backlogSpeaker, 0, sizeof g_app->backlogSpeaker);
     std::memset(g_app->backlogVoice, 0, sizeof g_app->backlogVoice);
     g_app->backlogCount = 0;
-    for (int i = 0; i < 10; ++i) {
-      g_app->layerX[i] = g_app->layerY[i] = 0;
-      g_app->layerWidth[i] = g_app->layerHeight[i] = 0;
-      g_app->layerSrcX[i] = g_app->layerSrcY[i] = 0;
-      g_app->layerSrcWidth[i] = g_app->layerSrcHeight[i] = 0;
-      g_app->layerAlpha[i] = 0;
-      g_app->layerSpare1[i] = g_app->layerSpare2[i] = 0;
-      g_app->layerAlphaCopy[i] = 0;
-      g_app->layerName[i][0] = 0;
-    }
   }
   if (e) ResetEngineForTitle(e);
   ResetBaseDirToCwd();

@@ -43,7 +43,6 @@ int FrameSleepMs(uint8_t mode, bool ctrlHeld, bool skipMode, bool textRead) {
     case MODE_MESSAGE_HIDDEN:
     case MODE_WAIT_MOTION:
     case MODE_CROSSFADE_KEEP_WINDOW:
-    case MODE_IDLE:
       return 0;
     case MODE_MESSAGE:
     case MODE_PAGE_WAIT:

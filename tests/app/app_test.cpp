@@ -16,7 +16,8 @@ namespace {
 
 TEST(FrameSleep, PolicyOverModeCtrlSkipAndReadFlag) {
   const std::set<int> noSleep = {MODE_SCRIPT, MODE_TRANSITION, MODE_WAIT, MODE_SCROLL, MODE_MESSAGE_HIDDEN,
-                                 MODE_WAIT_MOTION, MODE_CROSSFADE_KEEP_WINDOW, MODE_IDLE};
+                                 MODE_WAIT_MOTION, MODE_CROSSFADE_KEEP_WINDOW};
+  // A held game (MODE_IDLE) waits like any waiting mode rather than spin.
   for (int mode = 0; mode < 256; ++mode) {
     for (int bits = 0; bits < 8; ++bits) {
       const bool ctrl = bits & 1, skip = bits & 2, read = bits & 4;

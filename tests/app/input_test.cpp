@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 
 #include "app/main_window.h"
 #include "platform/messages.h"
@@ -85,6 +86,8 @@ TEST_F(InputState, KeyScanWritesFlagsInOrderAndStopsAtTheFirstHeldKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     plat::ResetKeyState();
+    keys.PollKeys();  // the last case's keys let go, and a tick between
+    keys.EndTick();
     Hold(c.held);
     Scramble();
     EXPECT_TRUE(keys.PollKeys());
@@ -134,6 +137,82 @@ TEST_F(InputState, OnlyTheListedKeysStartAPoll) {
   Hold({VK_RETURN});
   MainWndProc(nullptr, WM_SYSKEYDOWN, VK_RETURN, 0);
   EXPECT_EQ(mouse.leftButton, 0);
+}
+
+// A click a reader has taken stays taken while its button is held: no key
+// poll (a key pressed or let go) brings it back; the next press does.
+TEST_F(InputState, ATakenClickIsNotRaisedAgainWhileHeld) {
+  const int others[] = {VK_SPACE, VK_UP, VK_LEFT, VK_RETURN, VK_ESCAPE, VK_NEXT, VK_PRIOR, VK_F2};
+  for (int button : {VK_LBUTTON, VK_RBUTTON}) {
+    uint8_t& flag = button == VK_LBUTTON ? mouse.leftButton : mouse.rightButton;
+    for (int vk : others) {
+      // Enter and Escape are the buttons' own keys: their press is a new click.
+      if ((button == VK_LBUTTON && vk == VK_RETURN) || (button == VK_RBUTTON && vk == VK_ESCAPE)) continue;
+      SCOPED_TRACE(std::to_string(button) + " " + std::to_string(vk));
+      plat::ResetKeyState();
+      mouse.PollButtons();
+      Hold({button});
+      mouse.PollButtons();
+      ASSERT_EQ(flag, 1);
+      flag = 0;  // a screen took the click
+      Hold({vk});
+      keys.PollKeys();
+      EXPECT_EQ(flag, 0) << "pressed";
+      plat::DispatchMessage(plat::Msg{nullptr, WM_KEYUP, WPARAM(vk), 0});
+      keys.PollKeys();
+      keys.EndTick();
+      EXPECT_EQ(flag, 0) << "let go";
+      // Let go and pressed again: a new click.
+      plat::DispatchMessage(
+          plat::Msg{nullptr, UINT(button == VK_LBUTTON ? WM_LBUTTONUP : WM_RBUTTONUP), 0, 0});
+      mouse.PollButtons();
+      EXPECT_EQ(flag, 0);
+      Hold({button});
+      mouse.PollButtons();
+      EXPECT_EQ(flag, 1);
+    }
+  }
+  // Enter's click is taken the same way; a mouse press while it is held is new.
+  plat::ResetKeyState();
+  keys.PollKeys();
+  Hold({VK_RETURN});
+  keys.PollKeys();
+  ASSERT_EQ(mouse.leftButton, 1);
+  mouse.leftButton = 0;
+  Hold({VK_SPACE});
+  keys.PollKeys();
+  EXPECT_EQ(mouse.leftButton, 0);
+  Hold({VK_LBUTTON});
+  mouse.PollButtons();
+  EXPECT_EQ(mouse.leftButton, 1);
+}
+
+// A key pressed and let go before a tick has run is still seen by that
+// tick: its release waits for the tick's end.
+TEST_F(InputState, AKeyTapLastsOneTick) {
+  struct Case {
+    int vk;
+    uint8_t* flag;
+  } cases[] = {{VK_SPACE, &keys.spaceKey}, {VK_DOWN, &keys.downKey}, {VK_NEXT, &keys.pageDownKey},
+               {VK_RETURN, &mouse.leftButton}, {VK_ESCAPE, &mouse.rightButton}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vk);
+    plat::ResetKeyState();
+    keys.PollKeys();
+    keys.EndTick();
+    Hold({c.vk});
+    keys.PollKeys();
+    plat::DispatchMessage(plat::Msg{nullptr, WM_KEYUP, WPARAM(c.vk), 0});
+    keys.PollKeys();
+    EXPECT_EQ(*c.flag, 1) << "the tap is held for the tick";
+    keys.EndTick();
+    EXPECT_EQ(*c.flag, 0) << "and let go after it";
+    // A key held across the tick is not let go by it.
+    Hold({c.vk});
+    keys.PollKeys();
+    keys.EndTick();
+    EXPECT_EQ(*c.flag, 1);
+  }
 }
 
 }  // namespace

@@ -157,26 +157,36 @@ TEST_F(ChoiceTest, AResumedMenuIsBuiltAfresh) {
   }
 }
 
-TEST_F(ChoiceTest, AddsThatDoNotFitAreRefused) {
+// A fifth answer is ignored and the script goes on; an answer that would
+// jump outside the script holds it.
+TEST_F(ChoiceTest, AddsThatDoNotFitAreSkippedOrRefused) {
   struct Case {
     const char* what;
     std::string src;
+    bool held;
   };
   const Case cases[] = {
       {"a fifth answer",
        "  OP_CHOICE_BEGIN\n  OP_CHOICE_ADD t, \"1\"\n  OP_CHOICE_ADD t, \"2\"\n  OP_CHOICE_ADD t, \"3\"\n"
-       "  OP_CHOICE_ADD t, \"4\"\nbad: OP_CHOICE_ADD t, \"5\"\nt: OP_END\n"},
-      {"a target past the script", "  OP_CHOICE_BEGIN\nbad: OP_CHOICE_ADD 100000, \"1\"\n  OP_END\n"},
-      {"a target before the script", "  OP_CHOICE_BEGIN\nbad: OP_CHOICE_ADD -4, \"1\"\n  OP_END\n"},
+       "  OP_CHOICE_ADD t, \"4\"\nbad: OP_CHOICE_ADD t, \"5\"\nt: OP_END\n",
+       false},
+      {"a target past the script", "  OP_CHOICE_BEGIN\nbad: OP_CHOICE_ADD 100000, \"1\"\n  OP_END\n", true},
+      {"a target before the script", "  OP_CHOICE_BEGIN\nbad: OP_CHOICE_ADD -4, \"1\"\n  OP_END\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Boxes().clear();
     Start(Assemble(c.src, &out_));
     RunScript();
-    EXPECT_EQ(g_app->mode, MODE_IDLE);
-    EXPECT_EQ(PcOffset(), out_.labels["bad"]);
-    ASSERT_EQ(Boxes().size(), 1u);
+    if (c.held) {
+      EXPECT_EQ(g_app->mode, MODE_IDLE);
+      EXPECT_EQ(PcOffset(), out_.labels["bad"]);
+      EXPECT_EQ(Boxes().size(), 1u);
+    } else {
+      EXPECT_EQ(g_app->mode, MODE_TITLE);
+      EXPECT_TRUE(Boxes().empty());
+      EXPECT_EQ(e().choiceCount, kChoiceMax);
+    }
     EXPECT_LE(e().choiceCount, kChoiceMax);
   }
 }
@@ -509,15 +519,20 @@ TEST_F(ChoiceTest, OnlyTheBoxesOnScreenCanBeHovered) {
   EXPECT_EQ(e().choiceHover, 0);
 }
 
-TEST_F(ChoiceTest, AChoiceSetWithoutARowIsRefused) {
+TEST_F(ChoiceTest, AChoiceSetWithoutARowIsSkipped) {
   uint8_t before[sizeof g_config];
   std::memcpy(before, &g_config, sizeof g_config);
   Start(Assemble("  OP_CHOICE_BEGIN\n  OP_CHOICE_ADD t, \"1\"\nbad: OP_CHOICE 100\nt: OP_END\n", &out_));
   RunScript();
   ASSERT_EQ(g_app->mode, MODE_CHOICE);
+  testing::internal::CaptureStderr();
   Step();
-  EXPECT_EQ(g_app->mode, MODE_IDLE);
-  ASSERT_NO_FATAL_FAILURE(ExpectOneBoxAt(out_.labels["bad"]));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_app->mode, MODE_SCRIPT);  // on after the menu, which is not shown
+  EXPECT_EQ(e().step, 0);
+  EXPECT_TRUE(Boxes().empty());
+  const std::string where = "offset " + std::to_string(out_.labels["bad"]) + ": OP_CHOICE: Bad Choice Set 100";
+  EXPECT_NE(err.find(where), std::string::npos) << err;
   EXPECT_EQ(std::memcmp(before, &g_config, sizeof g_config), 0);
 }
 

@@ -23,4 +23,18 @@ TEST(Tap, PressAndReleaseAtOneInstantStillClick) {
       << "the tap on New game was lost";
 }
 
+// A key tap (down and up in one batch) moves the title's selection as a
+// held key does.
+TEST(Tap, AKeyTapStillCounts) {
+  harness::GameRun run(harness::DemoGame(120000));
+  ASSERT_NO_FATAL_FAILURE(harness::SkipToTitle(run));
+  run.MoveTo(5, 5);  // on no entry
+  ASSERT_TRUE(run.RunFrames(2));
+  ASSERT_EQ(g_titleScreen->hoverEntry, 0);
+  run.KeyDown(SDL_SCANCODE_DOWN);
+  run.KeyUp(SDL_SCANCODE_DOWN);
+  ASSERT_TRUE(run.RunFrames(3));
+  EXPECT_EQ(g_titleScreen->hoverEntry, 5) << "the tap on Down was lost";
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -176,6 +177,26 @@ class EngineTest : public ::testing::Test {
     char where[32];
     std::snprintf(where, sizeof where, "[%#08lx]", static_cast<unsigned long>(offset));
     EXPECT_NE(Boxes()[0].text.find(where), std::string::npos) << Boxes()[0].text;
+  }
+
+  // Runs the script up to the command at `at`, then that command with
+  // stderr captured, and expects it skipped: no box, one line on stderr
+  // holding `line`, the script on in MODE_SCRIPT past it. The line.
+  std::string RunSkipped(long at, const std::string& line) {
+    while (PcOffset() < at && Tick()) {
+    }
+    EXPECT_EQ(PcOffset(), at);
+    testing::internal::CaptureStderr();
+    const bool ran = Tick();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(g_app->mode, MODE_SCRIPT);
+    EXPECT_GT(PcOffset(), at);
+    EXPECT_TRUE(Boxes().empty()) << (Boxes().empty() ? "" : Boxes()[0].text);
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    Boxes().clear();
+    return err;
   }
 
   long PcOffset() const { return g_scrEngine->pc ? static_cast<long>(g_scrEngine->pc - g_scrEngine->scriptBase) : -1; }

@@ -94,12 +94,15 @@ TEST_F(InferenceTest, JumpIfPickComparesTheIdSigned) {
   }
 }
 
-TEST_F(InferenceTest, JumpIfPickRefusesASlotPastThePicks) {
+TEST_F(InferenceTest, JumpIfPickSkipsASlotPastThePicks) {
   Start("  OP_JUMP_IF_PICK 5, 0, 0\n  OP_END\n");
+  testing::internal::CaptureStderr();
   Tick();
-  EXPECT_EQ(g_app->mode, MODE_IDLE);
-  EXPECT_EQ(PcOffset(), 0);
-  EXPECT_EQ(Boxes().size(), 1u);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_app->mode, MODE_SCRIPT);
+  EXPECT_EQ(PcOffset(), 8);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_NE(err.find("OP_JUMP_IF_PICK: Bad Pick Slot 5"), std::string::npos) << err;
 }
 
 TEST_F(InferenceTest, IntroDisablesThePersonsAQuestionLeavesOut) {
@@ -180,7 +183,7 @@ TEST_F(InferenceTest, SlideInEndsAfterASecond) {
 TEST_F(InferenceTest, EvidencePages) {
   struct Case { int count; int last; std::vector<int> sizes; };
   const Case cases[] = {
-      {0, 0, {0}}, {19, 0, {19}}, {20, 1, {20, 0}}, {21, 1, {20, 1}}, {40, 2, {20, 20, 0}},
+      {1, 0, {1}}, {19, 0, {19}}, {20, 1, {20, 0}}, {21, 1, {20, 1}}, {40, 2, {20, 20, 0}},
       {199, 9, {20, 20, 20, 20, 20, 20, 20, 20, 20, 19}},
       {255, 9, {20, 20, 20, 20, 20, 20, 20, 20, 20, 19}},  // the list holds ten pages
   };
@@ -336,6 +339,40 @@ TEST_F(InferenceTest, ScriptBranchesOnThePersonPicked) {
   for (int i = 0; i < 5 && g_app->mode == MODE_INFERENCE; ++i) e().StepInferenceSelect();
   RunScript();
   EXPECT_EQ(e().vars[1], 2);
+}
+
+// A question where the picks it asks for cannot all be made returns to the
+// script as an unknown question does, instead of waiting for good.
+TEST_F(InferenceTest, SelectionWithTooLittleToPickReturnsToTheScript) {
+  struct Case {
+    const char* what;
+    int question;
+    std::vector<int> persons;
+    int evidence;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"no evidence", 0, {}, 0, false},
+      {"one evidence", 0, {}, 1, true},
+      {"only the first person, who is never picked", 2, {5}, 0, false},
+      {"a second person", 2, {5, 6}, 0, true},
+      {"three picks asked, two persons left in", 4, {5, 6, 7, 1}, 0, false},  // 1 is left out
+      {"three picks asked, three persons", 4, {5, 6, 7, 8}, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Persons(c.persons);
+    Evidence(c.evidence);
+    for (uint8_t& d : e().inferenceDisabled) d = 0;
+    for (size_t p = 1; p < c.persons.size(); ++p)
+      if (c.question == 4 && c.persons[p] == 1) e().inferenceDisabled[p] = 1;
+    e().inferenceQuestion = static_cast<uint8_t>(c.question);
+    e().step = 0;
+    g_app->mode = MODE_INFERENCE;
+    e().StepInferenceSelect();
+    EXPECT_EQ(g_app->mode, c.opens ? MODE_INFERENCE : MODE_SCRIPT);
+    EXPECT_EQ(e().step, c.opens ? 1 : 0);
+  }
 }
 
 TEST_F(InferenceTest, SelectionOfAnUnknownQuestionReturnsToTheScript) {

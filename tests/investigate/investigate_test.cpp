@@ -216,10 +216,11 @@ TEST_F(InvestigateTest, BadRegionCodesAndPlacesFindNothing) {
   EXPECT_EQ(RunRegionScript(), 11);
   EXPECT_EQ(e().hotspotClicks[10], 1);
 
-  // A place without a picture keeps nothing of the last one.
+  // A place without a picture keeps nothing of the last one: a black stage.
   g_app->mode = MODE_INVESTIGATE;
   Enter(12);
-  EXPECT_EQ(cdib[1], nullptr);
+  ASSERT_NE(cdib[1], nullptr);
+  EXPECT_EQ(cdib[1]->GetPixel(400, 300) & 0xFFFFFF, 0u);
   EXPECT_EQ(cdib[2], nullptr);
   ClickAt(RegionX(2), kRegionY);
   EXPECT_EQ(e().hotspotUnderMouse, 0);
@@ -340,6 +341,40 @@ TEST_F(InvestigateTest, SearchCursorWhileSearchingArrowOnceAScriptStarts) {
   ClickAt(RegionX(2), kRegionY);
   e().StepInvestigate();
   EXPECT_EQ(plat::CurrentCursorKind(), plat::CURSOR_ARROW);
+}
+
+// Where a place has no picture (none in the table, or its file missing)
+// the search runs on a black stage, so the magnifier leaves no trail.
+TEST_F(InvestigateTest, APlaceWithoutAPictureIsSearchedOnBlack) {
+  std::filesystem::remove(dir_ + "/bmp/bg31s.bmp");
+  Write("system/search_p.bmp", Solid(220, 51, 0xFF808080), 32);
+  CDib* back = cdib[CDIB_BACK_BUFFER];
+  for (int place : {12, 1}) {
+    SCOPED_TRACE(place);
+    back->FillRect(0, 0, 800, 600, 0x777777);
+    g_app->mode = MODE_INVESTIGATE;
+    Enter(place);
+    g_mouseState->x = 200;
+    g_mouseState->y = 300;
+    e().StepInvestigate();
+    ASSERT_NE(back->GetPixel(210, 270) & 0xFFFFFF, 0u);  // the magnifier is drawn
+    g_mouseState->x = 600;
+    e().StepInvestigate();
+    EXPECT_EQ(back->GetPixel(210, 270) & 0xFFFFFF, 0u) << "the magnifier left a trail";
+    EXPECT_EQ(back->GetPixel(100, 100) & 0xFFFFFF, 0u);
+  }
+}
+
+// The click count of a region stops at its top instead of wrapping to 0,
+// which would make an examined region new again.
+TEST_F(InvestigateTest, ClickCountsSaturate) {
+  e().hotspotClicks[3] = 254;
+  for (int want : {255, 255}) {
+    Enter(1);
+    ClickAt(RegionX(4), kRegionY);
+    EXPECT_EQ(RunRegionScript(), 14);
+    EXPECT_EQ(e().hotspotClicks[3], want);
+  }
 }
 
 }  // namespace

@@ -362,7 +362,7 @@ TEST_F(LayersTest, ComposeRestoresByMode) {
   }
 }
 
-TEST_F(LayersTest, BadLayerNumbersAreRefused) {
+TEST_F(LayersTest, BadLayerNumbersAreSkipped) {
   const std::string cmds[] = {
       "OP_LOAD_LAYER 10, \"lay.bmp\"",
       "OP_LOAD_LAYER_CHAR 200, \"lay.bmp\"",
@@ -373,12 +373,10 @@ TEST_F(LayersTest, BadLayerNumbersAreRefused) {
   };
   for (const std::string& cmd : cmds) {
     SCOPED_TRACE(cmd);
-    Boxes().clear();
-    Run(cmd + "\nOP_HALT 0, 0, 0\n");
-    EXPECT_EQ(g_app->mode, MODE_IDLE);
-    EXPECT_EQ(PcOffset(), 0);
-    EXPECT_EQ(Boxes().size(), 1u);
+    Start(cmd + "\nOP_HALT 0, 0, 0\n");
+    RunSkipped(0, "Bad Layer Number");
   }
+  for (int l = 0; l < kPictureLayers; ++l) EXPECT_EQ(g_layerDib[l], nullptr);
 }
 
 TEST_F(LayersTest, FlattenBakesLayersAtTheirPulseLevel) {

@@ -527,18 +527,27 @@ TEST_F(MapTest, MissingPicturesLeaveAWorkingScreen) {
   EXPECT_EQ(e().vars[7], 1);
 }
 
-TEST_F(MapTest, ASituationWithoutPlacesIsRefused) {
+TEST_F(MapTest, ASituationWithoutPlacesIsSkipped) {
   for (int situation : {21, 255}) {
     SCOPED_TRACE(situation);
     Boxes().clear();
     scrasm::AsmOutput out;
-    Start(Assemble("  OP_SET_VAR 1, 1\nbad: OP_MAP_MOVE " + std::to_string(situation) + ", 0\n  OP_END\n", &out));
-    // Refused at the command: the situation is never stored.
+    Start(Assemble("  OP_SET_VAR 1, 1\nbad: OP_MAP_MOVE " + std::to_string(situation) +
+                       ", 0\n  OP_SET_VAR 2, 1\n  OP_END\n",
+                   &out));
+    // Skipped at the command: the situation is never stored, the script
+    // goes on.
     e().mapSituation = 3;
+    testing::internal::CaptureStderr();
     RunScript();
-    EXPECT_EQ(g_app->mode, MODE_IDLE);
-    ASSERT_NO_FATAL_FAILURE(ExpectOneBoxAt(out.labels["bad"]));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(g_app->mode, MODE_MAP_MOVE);
     EXPECT_EQ(e().mapSituation, 3);
+    EXPECT_EQ(e().vars[2], 1);
+    EXPECT_TRUE(Boxes().empty());
+    const std::string where = "offset " + std::to_string(out.labels["bad"]) + ": OP_MAP_MOVE: Bad Map Situation " +
+                              std::to_string(situation);
+    EXPECT_NE(err.find(where), std::string::npos) << err;
     EXPECT_EQ(cdib[5], nullptr);
     EXPECT_EQ(e().step, 0);
   }

@@ -465,3 +465,79 @@ TEST_F(MessageStepTest, VoiceReplayHonoursTheCharacterSwitches) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message skipped with Ctrl while the cursor rests on a window button
+// leaves that button hovered; what follows has no such button under the
+// cursor (the caption bar has none, a wait shows none), so a click there
+// must act as a click and press nothing.
+TEST_F(MessageStepTest, NoButtonStaysHoveredPastTheMessage) {
+  struct Case {
+    const char* what;
+    const char* next;
+    uint8_t mode;
+  } cases[] = {
+      {"caption", "OP_SET_READ_INDEX 2\nOP_WINDOW_STYLE 2\nOP_MESSAGE \"b\"\nOP_HALT 0, 0, 0\n", MODE_MESSAGE},
+      {"timed wait", "OP_WAIT 100000\nOP_HALT 0, 0, 0\n", MODE_WAIT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_config.readFlags[1] = 1;
+    g_config.readFlags[2] = 0;
+    e().windowStyle = 0;
+    e().buttonActive = e().pressedButton = 0;
+    g_mouseState->x = 750;  // on the load button
+    g_mouseState->y = 520;
+    g_mouseState->ctrlKey = 1;
+    Start(std::string("OP_SET_READ_INDEX 1\nOP_MESSAGE \"a\"\n") + c.next);
+    bool passedFirst = false;
+    for (int n = 0; n < 2000; ++n) {
+      if (g_app->mode == MODE_MESSAGE && e().hoveredButton != 0) passedFirst = true;
+      if (passedFirst && g_app->mode == c.mode && (c.mode != MODE_MESSAGE || e().windowStyle == 2)) break;
+      Frame();
+    }
+    ASSERT_TRUE(passedFirst);
+    ASSERT_EQ(g_app->mode, c.mode);
+    g_mouseState->ctrlKey = 0;
+    for (int n = 0; n < 20 && c.mode == MODE_MESSAGE && e().step != 3; ++n) Frame();
+    EXPECT_EQ(e().hoveredButton, 0);
+    g_mouseState->leftButton = 1;
+    Frame();
+    Frame();
+    EXPECT_EQ(e().buttonActive, 0);
+    EXPECT_EQ(e().pressedButton, 0);
+    if (c.mode == MODE_MESSAGE) {
+      EXPECT_EQ(g_app->mode, MODE_IDLE);  // the click advanced the caption
+    }
+    g_mouseState->leftButton = 0;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// "＄" right after a character kept at the end of a full line is the break
+// that line takes anyway: never drawn, and no second break.
+TEST_F(MessageStepTest, ABreakMarkAfterAKeptCharacterBreaksOnce) {
+  struct Case {
+    const char* what;
+    int style;
+    int glyphs;  // two-byte glyphs that fill the line or column
+  } cases[] = {{"window", 0, 23}, {"vertical", 1, 23}, {"caption", 2, 35}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    for (int i = 0; i < c.glyphs; ++i) text += "\xE3\x81\x82";
+    text += "\xE3\x80\x82\xEF\xBC\x84X";  // the kept full stop, the mark, one more byte
+    ShowMessage("OP_WINDOW_STYLE " + std::to_string(c.style) + "\nOP_MESSAGE \"" + text + "\"\nOP_HALT 0, 0, 0\n");
+    ASSERT_EQ(g_app->mode, MODE_MESSAGE);
+    EXPECT_EQ(e().lineBytes, 1) << "only the X is on the new line";
+    if (c.style != 2) {
+      EXPECT_EQ(e().lineCount, c.style == 1 ? 2 : 1);
+    }
+  }
+}
+
+}  // namespace

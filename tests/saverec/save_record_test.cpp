@@ -275,6 +275,10 @@ TEST_F(SaveRecordTest, OnlyAWholeSoundRecordIsRead) {
       {"text position below zero", 36936, -3, 4},
       {"map save with a situation beyond the map tables", 36958, 21 | MODE_MAP_MOVE << 24, 1},
       {"person count beyond the person tables", 37272, 41, 1},
+      {"icon state no command sets", 37814 + 4, 3, 1},
+      {"icon phase past the steady one", 37904, 2, 1},
+      {"icon level past 255", 37910 + 2, 256, 2},
+      {"negative icon level", 37910, -1, 2},
   };
   for (const Bad& b : bad) {
     SSaveRecord* r = new SSaveRecord(*good);
@@ -459,9 +463,14 @@ TEST_F(SaveRecordTest, OutOfRangeSituationsAreNeverStored) {
     e().investigatePlace = 0;
     LoadScriptFile("s.scr", src);
     Boxes().clear();
+    testing::internal::CaptureStderr();
     RunScript(10);
-    EXPECT_EQ(g_app->mode, MODE_IDLE);
-    EXPECT_EQ(Boxes().size(), 1u);
+    const std::string err = testing::internal::GetCapturedStderr();
+    // Skipped at the command, the script going on.
+    EXPECT_NE(err.find("skipped"), std::string::npos) << err;
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_NE(g_app->mode, MODE_MAP_MOVE);
+    EXPECT_NE(g_app->mode, MODE_INVESTIGATE);
     EXPECT_EQ(e().mapSituation, 0);
     EXPECT_EQ(e().investigatePlace, 0);
     e().resumePos = e().scriptBase;
@@ -826,6 +835,89 @@ TEST_F(SaveRecordTest, TheRestoredWindowCarriesItsPlatesOnTheStage) {
     EXPECT_EQ(name == demo_window::NameCellColour(5), c.name) << int(c.speaker);
     EXPECT_EQ(stage->GetPixel(729, 401) & 0xFFFFFF, demo_window::NotebookNormalColour(c.style == 10));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A load from inside a game keeps nothing of the game it replaces that the
+// record does not carry: no layer, motion, shake or overlay runs on.
+TEST_F(SaveRecordTest, ALoadLeavesNothingOfTheReplacedGameRunning) {
+  LoadScriptFile("s.scr", "OP_END\n");
+  SaveAndReadBack(MODE_SCRIPT);
+  // The game played on: a pulsed layer, a sprite motion, a shake, an overlay.
+  const int l = 3;
+  delete g_layerDib[l];
+  g_layerDib[l] = Solid(100, 100, 0xFFFF0000);
+  e().layerStarted[l] = 1;
+  e().layerPulseOn[l] = 1;
+  e().layerMaxAlpha[l] = 200;
+  e().layerAlpha[l] = 200;
+  e().layerRect[2][l] = e().layerRect[3][l] = 100;
+  e().layerMask = 1;
+  g_app->layerAlphaCopy[l] = 200;
+  e().charMotionActive[1] = 1;
+  e().charMotionPhase[1] = 2;
+  e().quakeActive = 1;
+  e().quakeKind = 2;
+  e().overlayKind = 1;
+  delete g_dibOverlay;
+  g_dibOverlay = Solid(8, 8, 0xFFFFFFFF);
+  e().hoveredButton = 4;
+
+  ASSERT_TRUE(RestoreSaveRecord(nullptr));
+  for (int k = 0; k < kPictureLayers; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(g_layerDib[k], nullptr);
+    EXPECT_EQ(e().layerStarted[k], 0);
+    EXPECT_EQ(e().layerPulseOn[k], 0);
+    EXPECT_EQ(e().layerAlpha[k], 0);
+    EXPECT_EQ(e().layerMaxAlpha[k], 0);
+    EXPECT_EQ(g_app->layerAlphaCopy[k], 0);
+  }
+  EXPECT_EQ(e().layerMask, 0);
+  for (int n = 0; n < kCharMotionSlots; ++n) EXPECT_EQ(e().charMotionActive[n], 0);
+  EXPECT_EQ(e().charMotionPhase[1], 0);
+  EXPECT_EQ(e().quakeActive, 0);
+  EXPECT_EQ(e().quakeKind, 0);
+  EXPECT_EQ(e().overlayKind, 0);
+  EXPECT_EQ(g_dibOverlay, nullptr);
+  EXPECT_EQ(e().hoveredButton, 0);
+
+  // The motion wait of the loaded game draws no layer over its stage.
+  g_app->mode = MODE_WAIT_MOTION;
+  e().DrawLayers();
+  EXPECT_EQ(cdib[CDIB_BACK_BUFFER]->GetPixel(50, 50) & 0xFFFFFF, cdib[CDIB_SCREEN]->GetPixel(50, 50) & 0xFFFFFF);
+}
+
+}  // namespace
+
+namespace {
+
+// The restored window breaks a line as the message step does where "＄"
+// follows a character kept at the end of a full line.
+TEST_F(SaveRecordTest, ARestoredWindowBreaksOnceAfterAKeptCharacter) {
+  std::string full;
+  for (int i = 0; i < 23; ++i) full += "\xE3\x81\x82";
+  full += "\xE3\x80\x82";  // kept at the line's end
+  LoadScriptFile("a.scr", "OP_WINDOW_STYLE 0\nOP_MESSAGE \"" + full + "X\"\nOP_END\n");
+  RunToCompleteMessage();
+  const int w = g_dibWindowText->GetWidth(), h = g_dibWindowText->GetHeight();
+  std::vector<uint32_t> expected;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) expected.push_back(g_dibWindowText->GetPixel(x, y));
+
+  LoadScriptFile("s.scr", "OP_WINDOW_STYLE 0\nOP_MESSAGE \"" + full + "\xEF\xBC\x84X\"\nOP_END\n");
+  RunToCompleteMessage();
+  SaveAndReadBack(MODE_MESSAGE);
+  Replace(g_dibWindowText, Solid(w, h, 0xFFFFFFFF));
+  e().step = 0;
+  ASSERT_TRUE(RestoreSaveRecord(nullptr));
+  int differ = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) differ += g_dibWindowText->GetPixel(x, y) != expected[static_cast<size_t>(y * w + x)];
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "harness/engine_fixture.h"
@@ -65,10 +66,9 @@ TEST_F(InterpreterTest, VariablesAndComparisons) {
       EXPECT_EQ(e().vars[c.var], c.want) << c.src;
       EXPECT_EQ(g_app->mode, MODE_TITLE) << c.src;
     } else {
-      // Index 258 is outside the 256 variables: refused, nothing written.
-      EXPECT_EQ(g_app->mode, MODE_IDLE) << c.src;
-      EXPECT_EQ(Boxes().size(), 1u);
-      Boxes().clear();
+      // Index 258 is outside the 256 variables: skipped, nothing written.
+      EXPECT_EQ(g_app->mode, MODE_TITLE) << c.src;
+      EXPECT_TRUE(Boxes().empty());
     }
   }
 }
@@ -174,14 +174,15 @@ TEST_F(InterpreterTest, EveryDefinedOpcodeRunsAndMovesOn) {
   EXPECT_EQ(defined, 111);
 }
 
-TEST_F(InterpreterTest, UndefinedOpcodesShowTheBoxEveryTickAndHold) {
+TEST_F(InterpreterTest, UndefinedOpcodesShowTheBoxOnceAndHold) {
   for (uint8_t op : {0x1f, 0x20, 0x71, 0xff}) {
     Start("OP_NOP_98\n.bytes " + std::to_string(op) + " 4 0 0\nOP_END\n");
     ASSERT_TRUE(Tick());
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Tick());
-    EXPECT_EQ(g_app->mode, MODE_SCRIPT);
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(g_app->mode, MODE_IDLE);
+    EXPECT_FALSE(Tick());  // held: the script does not move and no box follows
     EXPECT_EQ(PcOffset(), 4);
-    ASSERT_EQ(Boxes().size(), 3u);
+    ASSERT_EQ(Boxes().size(), 1u);
     char want[64];
     std::snprintf(want, sizeof want, "Not Found ScrNo\n[%8d][%#08x]", op, 4);
     EXPECT_EQ(Boxes()[0].text, want);
@@ -261,7 +262,9 @@ TEST_F(InterpreterTest, AScriptThatCannotBeReadIsReportedAndDoesNotRun) {
   EXPECT_EQ(e().pc, nullptr);
 }
 
-TEST_F(InterpreterTest, MalformedScriptsAreRefusedAndHold) {
+// Where the script cannot go on (a command it cannot read, a jump outside
+// it, a script that cannot be loaded) it is refused with a box and held.
+TEST_F(InterpreterTest, UnreadableScriptsAreRefusedAndHold) {
   const std::string longName(200, 'a');
   struct Case {
     std::string src;
@@ -276,25 +279,7 @@ TEST_F(InterpreterTest, MalformedScriptsAreRefusedAndHold) {
       {".bytes 0x0d 8 0 0 0xfc 0xff 0xff 0xff", 0},  // jump before the file
       {"OP_JUMP 12", 0},                             // jump to the end
       {"OP_JUMP 100000", 0},
-      {"OP_SET_VAR 300, 1", 0},
-      {"OP_JUMP_IF_EQ 256, 0, 0", 0},
-      {"OP_JUMP_IF_EQ -1, 0, 0", 0},
       {"OP_SET_VAR 0, 0\nOP_JUMP_IF_EQ 0, 0, 5000", 8},
-      {"OP_SET_READ_INDEX 60000", 0},
-      {"OP_SET_READ_INDEX -1", 0},
-      {"OP_UNLOCK_SCENE 20", 0},
-      {"OP_SET_PERSIST_FLAG 8", 0},
-      {"OP_SET_PERSIST_FLAG 255", 0},
-      {"OP_JUMP_IF_PERSIST_FLAG 8, 0", 0},
-      {"OP_JUMP_IF_CLICKED 20, 0, 0", 0},
-      {"OP_JUMP_IF_CLICKED -1, 0, 0", 0},
-      {"OP_COPY_RECT 67, 0, 0, 1, 0, 0, 8, 8", 0},
-      {"OP_COPY_RECT 0, 0, 0, 200, 0, 0, 8, 8", 0},
-      {"OP_CREATE_SLOT 67, 8, 8", 0},
-      {"OP_CREATE_SLOT 12, -8, 8", 0},
-      {"OP_CREATE_SLOT 12, 8, 0", 0},
-      {"OP_LAYER_START 10", 0},
-      {"OP_LAYER_PULSE_PHASE 10, 0, 0", 0},
       {"OP_LOAD_SCRIPT \"" + longName + "\"", 0},
   };
   for (const Case& c : cases) {
@@ -311,6 +296,52 @@ TEST_F(InterpreterTest, MalformedScriptsAreRefusedAndHold) {
     EXPECT_FALSE(Tick());  // held
     Boxes().clear();
   }
+}
+
+// A command that cannot be carried out as written but leaves the script
+// readable is skipped: one line on stderr names the script, the offset, the
+// command and the value, no box, nothing written, and the script goes on.
+TEST_F(InterpreterTest, OutOfRangeOperandsAreSkippedWithOneLine) {
+  std::strcpy(g_app->scriptName, "case.s");
+  struct Case {
+    std::string src;
+    const char* line;  // what the line on stderr holds
+  } cases[] = {
+      {"OP_SET_VAR 300, 1", "case.s: offset 8: OP_SET_VAR: Bad Variable 300: skipped"},
+      {"OP_JUMP_IF_EQ 256, 0, 0", "OP_JUMP_IF_EQ: Bad Variable 256"},
+      {"OP_JUMP_IF_EQ -1, 0, 0", "OP_JUMP_IF_EQ: Bad Variable -1"},
+      {"OP_SET_READ_INDEX 60000", "OP_SET_READ_INDEX: Bad Read Index 60000"},
+      {"OP_SET_READ_INDEX -1", "Bad Read Index -1"},
+      {"OP_UNLOCK_SCENE 20", "OP_UNLOCK_SCENE: Bad Scene Number 20"},
+      {"OP_SET_PERSIST_FLAG 8", "Bad Flag Number 8"},
+      {"OP_SET_PERSIST_FLAG 255", "Bad Flag Number -1"},
+      {"OP_JUMP_IF_PERSIST_FLAG 8, 0", "OP_JUMP_IF_PERSIST_FLAG: Bad Flag Number 8"},
+      {"OP_JUMP_IF_CLICKED 20, 0, 0", "Bad Hotspot Number 20"},
+      {"OP_JUMP_IF_CLICKED -1, 0, 0", "Bad Hotspot Number -1"},
+      {"OP_COPY_RECT 67, 0, 0, 1, 0, 0, 8, 8", "OP_COPY_RECT: Bad Slot Number 67"},
+      {"OP_COPY_RECT 0, 0, 0, 200, 0, 0, 8, 8", "Bad Slot Number 200"},
+      {"OP_CREATE_SLOT 67, 8, 8", "OP_CREATE_SLOT: Bad Slot Number 67"},
+      {"OP_CREATE_SLOT 12, -8, 8", "Bad Slot Size -8"},
+      {"OP_CREATE_SLOT 12, 8, 0", "Bad Slot Size 0"},
+      {"OP_LAYER_START 10", "OP_LAYER_START: Bad Layer Number 10"},
+      {"OP_LAYER_PULSE_PHASE 10, 0, 0", "OP_LAYER_PULSE_PHASE: Bad Layer Number 10"},
+  };
+  for (const Case& c : cases) {
+    Start("OP_SET_VAR 9, 0\n" + c.src + "\nOP_SET_VAR 9, 1\nOP_END\n");
+    ASSERT_TRUE(Tick());
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Tick()) << c.src;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_app->mode, MODE_SCRIPT) << c.src;
+    EXPECT_NE(err.find(c.line), std::string::npos) << c.src << "\n" << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    RunScript();
+    EXPECT_EQ(g_app->mode, MODE_TITLE) << c.src;
+    EXPECT_EQ(e().vars[9], 1) << c.src;  // went on after it
+    EXPECT_TRUE(Boxes().empty()) << c.src;
+    Boxes().clear();
+  }
+  EXPECT_EQ(cdib[12], nullptr);
   EXPECT_TRUE(g_config.sceneUnlocked[0] == 0 && g_config.persistFlags[0] == 0);
 }
 

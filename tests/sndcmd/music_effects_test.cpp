@@ -228,3 +228,31 @@ TEST_F(EffectTest, LoadOnlyThenVolumePlays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A negative duration ends the fade at once, as every timed command does,
+// instead of reading as a fade of 49 days.
+TEST_F(MusicTest, ANegativeFadeEndsAtOnce) {
+  struct Case {
+    const char* src;
+    CSoundChannel* (*channel)();
+    int percent;  // the volume at once
+  } cases[] = {
+      {"OP_BGM_PLAY 1, \"bgm01.ogg\"\nOP_BGM_FADE_OUT -5", [] { return static_cast<CSoundChannel*>(g_bgm); }, 0},
+      {"OP_SE_PLAY 0, 1, \"rain.ogg\"\nOP_SE_FADE_OUT 0, -5", [] { return static_cast<CSoundChannel*>(g_se[1]); },
+       0},
+      {"OP_BGM_STOP\nOP_BGM_FADE_IN 1, -5, \"bgm02.ogg\"", [] { return static_cast<CSoundChannel*>(g_bgm); }, 80},
+      {"OP_SE_FADE_IN 0, 1, -5, \"rain.ogg\"", [] { return static_cast<CSoundChannel*>(g_se[1]); }, 70},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.src);
+    Run(c.src);
+    ASSERT_NE(c.channel(), nullptr);
+    EXPECT_EQ(Volume(c.channel()), PercentToHundredthsDb(c.percent));
+    plat::AdvanceVirtualTime(100);  // its timer ends with it
+    EXPECT_EQ(Volume(c.channel()), PercentToHundredthsDb(c.percent));
+  }
+}
+
+}  // namespace

@@ -188,7 +188,7 @@ TEST_F(VoiceCmdTest, WaitAndStopTakeThreeAndTwoTicks) {
   }
 }
 
-TEST_F(SoundRefuseTest, OutOfRangeOperandsAreRefusedAndTheScriptHolds) {
+TEST_F(SoundRefuseTest, OutOfRangeOperandsAreSkipped) {
   g_app->backlogCount = 1;
   const std::string longName(140, 'a');
   const std::string longVoice(252, 'a');
@@ -207,12 +207,8 @@ TEST_F(SoundRefuseTest, OutOfRangeOperandsAreRefusedAndTheScriptHolds) {
   all.push_back("OP_VOICE_CH 0, \"" + longVoice + "\"");
   for (const std::string& command : all) {
     SCOPED_TRACE(command);
-    Boxes().clear();
     Start(command + "\nOP_HALT 0, 0, 0\n");
-    RunScript();
-    EXPECT_EQ(g_app->mode, MODE_IDLE);
-    EXPECT_EQ(PcOffset(), 0);  // held at the refused command
-    ASSERT_EQ(Boxes().size(), 1u);
+    RunSkipped(0, "Bad ");
     EXPECT_EQ(g_app->bgmName[0], 0);
     EXPECT_EQ(g_app->loopSeName[0], 0);
     EXPECT_EQ(e().voiceName[0], 0);

@@ -270,15 +270,34 @@ TEST_F(IconTest, ZeroDurationIntroEndsAtOnce) {
   }
 }
 
-TEST_F(IconTest, SlotNumbersPastTheFifthAreRefused) {
+TEST_F(IconTest, SlotNumbersPastTheFifthAreSkipped) {
   for (const char* s : {"OP_ICON_START 5, 0, 0, 0, 58, 58, 100", "OP_ICON_END 5"}) {
     SCOPED_TRACE(s);
-    Boxes().clear();
     Start(std::string(s) + "\nOP_END\n");
-    RunScript();
-    EXPECT_EQ(g_app->mode, MODE_IDLE);
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text.rfind("Bad Icon Number", 0), 0u);
+    RunSkipped(0, "Bad Icon Number 5");
+  }
+  for (uint8_t st : e().iconState) EXPECT_EQ(st, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A loop icon's frame count comes back from a save as it was stored; any
+// count starts the loop over, and one at the top does not overflow.
+TEST_F(IconTest, ALoopFrameOfAnyCountStartsOver) {
+  for (int32_t stored : {INT32_MAX, INT32_MIN, -1, 3, 2}) {
+    SCOPED_TRACE(stored);
+    e().iconState[0] = 1;
+    e().iconKind[0] = 35;
+    e().iconPhase[0] = 1;
+    e().iconAlpha[0] = 255;
+    e().iconX[0] = e().iconY[0] = 100;
+    e().iconElapsed[0] = stored;
+    e().iconStartTime[0] = plat::TimeMs();
+    Draw(500);  // past a frame's time
+    EXPECT_GE(e().iconElapsed[0], 0);
+    EXPECT_LE(e().iconElapsed[0], 2);
   }
 }
 

@@ -78,28 +78,25 @@ TEST_F(CharTest, PutCharWithoutASpriteOrAStage) {
   EXPECT_EQ(g_app->spriteFace[0], 2);
 }
 
-TEST_F(CharTest, SlotNumbersAndNamesBeyondTheRecordsAreRefused) {
+TEST_F(CharTest, SlotNumbersAndNamesBeyondTheRecordsAreSkipped) {
   const std::string longName(128, 'n');
-  const char* scripts[] = {
-      "OP_LOAD_CHAR 15, \"a.bmp\"",
-      "OP_PUT_CHAR 15, 0, 400, 0",
-      "OP_PLACE_CHAR 15, 0, 100",
-      "OP_CHAR_MOTION 5, 0, 0, 0, 100, 0, 0, 255, 100",
-      "OP_CHAR_MOTION_END 5",
+  const std::pair<std::string, std::string> cases[] = {
+      {"OP_LOAD_CHAR 15, \"a.bmp\"", "OP_LOAD_CHAR: Bad Slot Number 15"},
+      {"OP_PUT_CHAR 15, 0, 400, 0", "OP_PUT_CHAR: Bad Slot Number 15"},
+      {"OP_PLACE_CHAR 15, 0, 100", "OP_PLACE_CHAR: Bad Slot Number 15"},
+      {"OP_CHAR_MOTION 5, 0, 0, 0, 100, 0, 0, 255, 100", "OP_CHAR_MOTION: Bad Motion Number 5"},
+      {"OP_CHAR_MOTION_END 5", "OP_CHAR_MOTION_END: Bad Motion Number 5"},
+      {"OP_LOAD_CHAR 0, \"" + longName + "\"", "OP_LOAD_CHAR: Bad Picture Name 128"},
   };
-  std::vector<std::string> all(std::begin(scripts), std::end(scripts));
-  all.push_back("OP_LOAD_CHAR 0, \"" + longName + "\"");
-  for (const std::string& s : all) {
-    SCOPED_TRACE(s);
-    Boxes().clear();
-    Start(s + "\nOP_END\n");
+  for (const auto& [cmd, line] : cases) {
+    SCOPED_TRACE(cmd);
+    Start(cmd + "\nOP_END\n");
+    RunSkipped(0, line);
     RunScript();
-    EXPECT_EQ(g_app->mode, MODE_IDLE);
-    ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].text.rfind("Bad ", 0), 0u) << Boxes()[0].text;
-    EXPECT_EQ(PcOffset(), 0) << "the script holds at the refused command";
+    EXPECT_EQ(g_app->mode, MODE_TITLE);
   }
   EXPECT_EQ(g_app->spriteName[0][0], 0);
+  for (uint8_t a : e().charMotionActive) EXPECT_EQ(a, 0);
 }
 
 TEST_F(CharTest, PlaceCharDrawsThePictureSlotAtTheLastPutPosition) {

@@ -75,19 +75,15 @@ TEST_F(NotebookDataTest, EveryEvidenceIdFillsTheListWithoutWrapping) {
   EXPECT_EQ(g_app->mode, MODE_TITLE);
 }
 
-TEST_F(NotebookDataTest, OutOfRangePersonsAndMarkersAreRefused) {
+TEST_F(NotebookDataTest, OutOfRangePersonsAndMarkersAreSkipped) {
   const char* refused[] = {
       "OP_SET_PERSON 40, 1",      "OP_SET_PERSON 255, 1",    "OP_SET_PERSON_PHOTO 40, 1",
       "OP_SET_PERSON_JOB 40, 1",  "OP_SET_PERSON_RELATION 40, 1", "OP_SET_MAP_MARKER 9, 1",
   };
   for (const char* cmd : refused) {
     SCOPED_TRACE(cmd);
-    Boxes().clear();
     Start(std::string("OP_SET_PERSON 39, 1\n") + cmd + "\nOP_END\n");
-    RunScript();
-    EXPECT_EQ(g_app->mode, MODE_IDLE);
-    EXPECT_EQ(PcOffset(), 4);  // held at the refused command
-    EXPECT_EQ(Boxes().size(), 1u);
+    RunSkipped(4, "Bad ");
     // Nothing spilled into the neighbouring tables.
     EXPECT_EQ(e().personPhoto[0], 0);
     EXPECT_EQ(e().personSpare1[0], 0);

@@ -201,23 +201,22 @@ TEST_F(StageTest, SlotsWithoutANameRecordLoadButRecordNothing) {
   for (int i = 0; i < 15; ++i) EXPECT_EQ(g_app->spriteName[i][0], 's');
 }
 
-TEST_F(StageTest, SlotsAndNamesOutOfBoundsAreRefused) {
+TEST_F(StageTest, SlotsAndNamesOutOfBoundsAreSkipped) {
   const std::string longName(140, 'a');
-  const std::string cases[] = {
-      "OP_LOAD_IMAGE 67, \"a.bmp\"",
-      "OP_LOAD_BACKGROUND 255, \"a.bmp\"",
-      "OP_FILL_SLOT 67, 0",
-      "OP_REBUILD_SLOT 100",
-      "OP_LOAD_IMAGE 2, \"" + longName + ".bmp\"",
+  const std::pair<std::string, std::string> cases[] = {
+      {"OP_LOAD_IMAGE 67, \"a.bmp\"", "OP_LOAD_IMAGE: Bad Slot Number 67"},
+      {"OP_LOAD_BACKGROUND 255, \"a.bmp\"", "OP_LOAD_BACKGROUND: Bad Slot Number 255"},
+      {"OP_FILL_SLOT 67, 0", "OP_FILL_SLOT: Bad Slot Number 67"},
+      {"OP_REBUILD_SLOT 100", "OP_REBUILD_SLOT: Bad Slot Number 100"},
+      {"OP_LOAD_IMAGE 2, \"" + longName + ".bmp\"", "OP_LOAD_IMAGE: Bad Picture Name 144"},
   };
-  for (const std::string& cmd : cases) {
+  for (const auto& [cmd, line] : cases) {
     SCOPED_TRACE(cmd);
-    Boxes().clear();
     Start("OP_SET_VAR 0, 1\n" + cmd + "\nOP_END\n");
+    RunSkipped(8, line);
     RunScript();
-    EXPECT_EQ(g_app->mode, MODE_IDLE);
-    EXPECT_EQ(PcOffset(), 8);
-    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(g_app->mode, MODE_TITLE);
+    EXPECT_EQ(cdib[2], nullptr);
   }
   // A long name with a short file-name part fits its record.
   Boxes().clear();

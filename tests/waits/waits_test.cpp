@@ -234,19 +234,22 @@ TEST_F(WaitsTest, ScrollOfAnEmptySlotDrawsNothingAndEnds) {
   EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(WaitsTest, ScrollOfTheScreenOrBackBufferOrNoSlotIsRefused) {
+TEST_F(WaitsTest, ScrollOfTheScreenOrBackBufferOrNoSlotIsSkipped) {
   for (int slot : {0, 64, 67, 255}) {
     SCOPED_TRACE(slot);
     Boxes().clear();
     StartAt(ScrollCmd(slot, 0, 0, 0, 0, 0, 0, 100), kT0);
     ASSERT_EQ(g_app->mode, MODE_SCROLL);
+    testing::internal::CaptureStderr();
     TickAt(kT0);
-    EXPECT_EQ(g_app->mode, MODE_IDLE);
-    EXPECT_EQ(Boxes().size(), 1u);
-    TickAt(kT0 + 200);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_app->mode, MODE_SCRIPT);  // on after the scroll
+    EXPECT_EQ(e().step, 0);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_NE(err.find("offset 0: OP_SCROLL: Bad Slot Number " + std::to_string(slot)), std::string::npos) << err;
     EXPECT_NE(cdib[CDIB_BACK_BUFFER], nullptr);
     EXPECT_NE(cdib[CDIB_SCREEN], nullptr);
-    EXPECT_EQ(PcOffset(), 20);  // held after the scroll
+    EXPECT_EQ(PcOffset(), 20);
   }
 }
 
