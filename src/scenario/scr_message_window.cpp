@@ -18,6 +18,7 @@
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
+#include "scenario/voice_groups.h"
 
 int16_t g_clickWaitLevel[8] = {};
 uint8_t g_clickWaitFading = 0;
@@ -238,16 +239,8 @@ void CScrEngine::UpdateWindowButton(int) {
     if (n <= 0 || n > kBacklogMax) return;
     const char* voice = g_app->backlogVoice[n - 1];
     if (std::strlen(voice) < 3) return;
-    int volume = -1;
-    const int j = FindVoiceCode(g_voiceCodesMain, kVoiceCodeMainCount, voice);
-    if (j >= 0) {
-      if ((j <= 14 && g_config.voiceGroup1Off) || (j >= 15 && g_config.voiceGroup2Off)) return;
-      volume = g_config.voiceVolume[j];
-    } else {
-      const int k = FindVoiceCode(g_voiceCodesExtra, kVoiceCodeExtraCount, voice);
-      if (k >= 0 && ((k <= 6 && g_config.voiceGroup1Off) || (k >= 7 && g_config.voiceGroup2Off))) return;
-      volume = g_config.voiceVolume[27];
-    }
+    const int volume = VoiceGroupVolume(voice);
+    if (volume < 0) return;
     DeleteVoice0();
     g_voice[0] = new CVoiceChannel();
     SetBaseDir(CPathTable::GetPath(PATH_VOICE));

@@ -14,6 +14,7 @@
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
+#include "scenario/voice_groups.h"
 
 namespace {
 
@@ -23,10 +24,6 @@ using scr_util::SetMode;
 
 constexpr int kScriptSeChannels = kSeChannels - 1;
 constexpr int kVoiceVolumeCount = 28;
-// Characters 1..15 of the main table are group 1, the rest group 2; of the
-// extra table, 1..7 are group 1.
-constexpr int kMainGroup1Last = 14;
-constexpr int kExtraGroup1Last = 6;
 
 // The file a name text stands for: its title (no folder, no extension) with
 // ".ogg".
@@ -90,21 +87,6 @@ bool NewVoice(CVoiceChannel*& slot, const std::string& file) {
   const bool loaded = slot->Load(file.c_str());
   slot->Prepare();
   return loaded;
-}
-
-// Whether a voice file is muted by the group switches, and its volume.
-bool VoiceMuted(const char* file, int* volume) {
-  const int i = FindVoiceCode(g_voiceCodesMain, kVoiceCodeMainCount, file);
-  if (i >= 0) {
-    *volume = g_config.voiceVolume[i];
-    return (g_config.voiceGroup1Off == 1 && i <= kMainGroup1Last) ||
-           (g_config.voiceGroup2Off == 1 && i > kMainGroup1Last);
-  }
-  *volume = g_config.voiceVolume[kVoiceVolumeCount - 1];
-  const int j = FindVoiceCode(g_voiceCodesExtra, kVoiceCodeExtraCount, file);
-  if (j < 0) return false;
-  return (g_config.voiceGroup1Off == 1 && j <= kExtraGroup1Last) ||
-         (g_config.voiceGroup2Off == 1 && j > kExtraGroup1Last);
 }
 
 }  // namespace
@@ -322,10 +304,10 @@ const SScrCommand* CScrEngine::CmdVoice(const SScrCommand* c) {
   const bool keepName = g_app && g_app->backlogCount != 0;
   // The next message puts the name in its backlog entry.
   if (keepName && !KeepSoundName(*this, c, file, voiceName, sizeof voiceName)) return c->Next();
-  int volume = 0;
   // Whose voice it is comes from the file itself, not from the backlog name,
   // which the first voice of a game does not set.
-  if (VoiceMaySound(TextIsRead(), skipMode) && !VoiceMuted(file.c_str(), &volume)) {
+  const int volume = VoiceGroupVolume(file.c_str());
+  if (VoiceMaySound(TextIsRead(), skipMode) && volume >= 0) {
     if (NewVoice(g_voice[0], file)) {
       g_voice[0]->SetVolume(volume);
       g_voice[0]->Play(c->b3 == 1);
@@ -361,8 +343,7 @@ const SScrCommand* CScrEngine::CmdVoiceVolume(const SScrCommand* c) {
   if (c->b3 >= kVoiceVolumeCount) return SkipCommand("Bad Character Number", c, c->b3);
   const int who = c->b3;
   // The same groups as the message voice: characters 1..15 and 16..28.
-  const bool muted = (g_config.voiceGroup1Off == 1 && who <= kMainGroup1Last) ||
-                     (g_config.voiceGroup2Off == 1 && who > kMainGroup1Last && who < kVoiceVolumeCount - 1);
+  const bool muted = VoiceEntryMuted(who);
   if (VoiceMaySound(TextIsRead(), skipMode) && !muted) {
     if (CVoiceChannel* slot = g_voice[c->b2]) {
       slot->SetVolume(g_config.voiceVolume[who]);

@@ -17,6 +17,7 @@
 #include "sound/sound_channel.h"
 #include "state/app.h"
 #include "state/input.h"
+#include "scenario/voice_groups.h"
 
 namespace {
 
@@ -50,9 +51,6 @@ constexpr int32_t kFadeInMs = 1000;
 constexpr int32_t kFadeOutMs = 500;
 constexpr int kFadeInEffect = 4;
 
-constexpr int kMainGroup1Last = 14;
-constexpr int kExtraGroup1Last = 6;
-constexpr int kExtraVolumeEntry = 27;
 
 const char kClickSound[] = "se\\sys_a002.ogg";
 const char kCloseSound[] = "sys_a002.ogg";
@@ -100,19 +98,6 @@ void DrawCentred(CDib* dst, const char* text, int len, int cx, int perPair, int 
 
 }  // namespace
 
-int BacklogVoiceVolume(const char* voice, const char* const* mainCodes, const char* const* extraCodes) {
-  const int i = FindVoiceCode(mainCodes, kVoiceCodeMainCount, voice);
-  if (i >= 0) {
-    if ((g_config.voiceGroup1Off == 1 && i <= kMainGroup1Last) || (g_config.voiceGroup2Off == 1 && i > kMainGroup1Last))
-      return -1;
-    return g_config.voiceVolume[i];
-  }
-  const int j = FindVoiceCode(extraCodes, kVoiceCodeExtraCount, voice);
-  if (j >= 0 && ((g_config.voiceGroup1Off == 1 && j <= kExtraGroup1Last) ||
-                 (g_config.voiceGroup2Off == 1 && j > kExtraGroup1Last)))
-    return -1;
-  return g_config.voiceVolume[kExtraVolumeEntry];
-}
 
 CBacklogScreen::CBacklogScreen() {
   for (int k = 0; k < 4; ++k) rowRect[k] = RECT{2, 2 + kRowPitch * k, 720, 148 + kRowPitch * k};
@@ -381,7 +366,7 @@ bool CBacklogScreen::EntryHasVoice(int entry) const {
 
 void CBacklogScreen::ReplayVoice(int entry) {
   const SEntry voice = CopyEntry(g_app->backlogVoice[entry]);
-  const int volume = BacklogVoiceVolume(voice.bytes, g_voiceCodesMain, g_voiceCodesExtra);
+  const int volume = VoiceGroupVolume(voice.bytes);
   if (volume < 0) return;
   SetBaseDir(CPathTable::GetPath(PATH_VOICE));
   PlayVoiceLine(voice.bytes, volume);

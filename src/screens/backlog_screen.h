@@ -8,14 +8,6 @@
 
 class CDib;
 
-// The volume (percent) at which the backlog replays a voice file, or -1 when
-// its character's voice group is switched off. The first three letters name
-// the character in the main table (index = volume entry, 0..14 group 1,
-// 15..26 group 2) or in the extra table (0..6 group 1, 7..23 group 2, volume
-// entry 27); a name in neither plays at entry 27. The tables have 27 and 24
-// rows (null rows match nothing).
-int BacklogVoiceVolume(const char* voice, const char* const* mainCodes, const char* const* extraCodes);
-
 class CBacklogScreen {
  public:
   CBacklogScreen();

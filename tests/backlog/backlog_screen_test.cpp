@@ -9,6 +9,7 @@
 #include "demo/pictures.h"
 #include "platform/clock.h"
 #include "platform/cp932.h"
+#include "scenario/voice_groups.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ TEST(BacklogVoice, TheVolumeAndTheGroupSwitchesFollowTheCodeTables) {
     SCOPED_TRACE(testing::Message() << c.voice << " " << int(c.group1Off) << int(c.group2Off));
     g_config.voiceGroup1Off = c.group1Off;
     g_config.voiceGroup2Off = c.group2Off;
-    EXPECT_EQ(BacklogVoiceVolume(c.voice, mainCodes, extraCodes), c.want);
+    EXPECT_EQ(VoiceGroupVolume(c.voice, mainCodes, extraCodes), c.want);
   }
   g_config.voiceGroup1Off = g_config.voiceGroup2Off = 0;
 }
