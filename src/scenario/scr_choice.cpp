@@ -145,19 +145,7 @@ void AppendCp932(char* record, int* used, const char* src) {
 void AddChoiceToBacklog(const char* answer) {
   if (!g_app) return;
   CApp& app = *g_app;
-  if (app.backlogCount < 0) app.backlogCount = 0;
-  if (app.backlogCount >= kBacklogMax) {
-    for (int i = 1; i < kBacklogMax; ++i) {
-      std::memcpy(app.backlogText[i - 1], app.backlogText[i], sizeof app.backlogText[i]);
-      std::memcpy(app.backlogSpeaker[i - 1], app.backlogSpeaker[i], sizeof app.backlogSpeaker[i]);
-      std::memcpy(app.backlogVoice[i - 1], app.backlogVoice[i], sizeof app.backlogVoice[i]);
-    }
-    app.backlogCount = kBacklogMax - 1;
-  }
-  const int n = app.backlogCount;
-  std::memset(app.backlogText[n], 0, sizeof app.backlogText[n]);
-  std::memset(app.backlogSpeaker[n], 0, sizeof app.backlogSpeaker[n]);
-  std::memset(app.backlogVoice[n], 0, sizeof app.backlogVoice[n]);
+  const int n = app.TakeBacklogRow();
   int used = 0;
   AppendCp932(app.backlogText[n], &used, kTakenOpen);
   AppendCp932(app.backlogText[n], &used, answer ? answer : "");

@@ -27,16 +27,7 @@ char* CopyText(const SScrCommand* c, int length) {
 void CScrEngine::AppendBacklog(const char* text, const char* voice, int voiceMax) {
   if (!g_app) return;
   CApp& app = *g_app;
-  if (app.backlogCount < 0) app.backlogCount = 0;
-  if (app.backlogCount >= kBacklogMax) {
-    for (int i = 1; i < kBacklogMax; ++i) {
-      CopyRecord(app.backlogText[i - 1], app.backlogText[i], 255);
-      CopyRecord(app.backlogSpeaker[i - 1], app.backlogSpeaker[i], 255);
-      CopyRecord(app.backlogVoice[i - 1], app.backlogVoice[i], 255);
-    }
-    app.backlogCount = kBacklogMax - 1;
-  }
-  const int n = app.backlogCount;
+  const int n = app.TakeBacklogRow();
   CopyRecord(app.backlogText[n], text, 255);
   CopyRecord(app.backlogSpeaker[n], speakerName, 255);
   CopyRecord(app.backlogVoice[n], voice, static_cast<size_t>(voiceMax));

@@ -60,18 +60,8 @@ bool IsRowMark(const char* p) { return IsNewLineMark(p); }
 void AddBacklogEntry(const char* text, const char* voice) {
   if (!g_app) return;
   CApp& app = *g_app;
-  if (app.backlogCount < 0) app.backlogCount = 0;
-  if (app.backlogCount >= kBacklogMax) {
-    for (int i = 1; i < kBacklogMax; ++i) {
-      std::memcpy(app.backlogText[i - 1], app.backlogText[i], sizeof app.backlogText[i]);
-      std::memcpy(app.backlogSpeaker[i - 1], app.backlogSpeaker[i], sizeof app.backlogSpeaker[i]);
-      std::memcpy(app.backlogVoice[i - 1], app.backlogVoice[i], sizeof app.backlogVoice[i]);
-    }
-    app.backlogCount = kBacklogMax - 1;
-  }
-  const int n = app.backlogCount;
+  const int n = app.TakeBacklogRow();
   std::snprintf(app.backlogText[n], sizeof app.backlogText[n], "%s", text);
-  app.backlogSpeaker[n][0] = 0;
   std::snprintf(app.backlogVoice[n], sizeof app.backlogVoice[n], "%s", voice ? voice : "");
   ++app.backlogCount;
 }

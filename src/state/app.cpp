@@ -34,6 +34,21 @@ CApp::CApp(HWND window, HINSTANCE instance) : hwnd(window), hinstance(instance) 
   // The millisecond clock has 1 ms resolution here already; nothing to raise.
 }
 
+int CApp::TakeBacklogRow() {
+  if (backlogCount < 0) backlogCount = 0;
+  if (backlogCount >= kBacklogMax) {
+    std::memmove(backlogText[0], backlogText[1], sizeof backlogText[0] * (kBacklogMax - 1));
+    std::memmove(backlogSpeaker[0], backlogSpeaker[1], sizeof backlogSpeaker[0] * (kBacklogMax - 1));
+    std::memmove(backlogVoice[0], backlogVoice[1], sizeof backlogVoice[0] * (kBacklogMax - 1));
+    backlogCount = kBacklogMax - 1;
+  }
+  const int n = backlogCount;
+  std::memset(backlogText[n], 0, sizeof backlogText[n]);
+  std::memset(backlogSpeaker[n], 0, sizeof backlogSpeaker[n]);
+  std::memset(backlogVoice[n], 0, sizeof backlogVoice[n]);
+  return n;
+}
+
 int FrameSleepMs(uint8_t mode, bool ctrlHeld, bool skipMode, bool textRead) {
   switch (mode) {
     case MODE_SCRIPT:

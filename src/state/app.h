@@ -21,6 +21,10 @@ class CApp {
   bool DestroyAllScreens();
   bool EndFrame();
 
+  // The backlog row a new entry goes to, cleared: when every row is in use,
+  // the oldest is dropped first. The caller fills it and counts it.
+  int TakeBacklogRow();
+
   uint8_t mode = MODE_LOGO;
   uint8_t prevMode = 0;
   char pictureName[10][128];
