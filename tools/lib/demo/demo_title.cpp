@@ -195,10 +195,7 @@ bool PackFolder(const fs::path& folder, std::string& error) {
 
 }  // namespace
 
-std::string DefaultDemoDataDir() {
-  // This file lies in tools/lib/demo; the data in tools/demo/data.
-  return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "demo" / "data").string();
-}
+std::string DefaultDemoDataDir() { return KORV_DEMO_DATA_DIR; }
 
 uint32_t DemoMemberStages(size_t n, size_t size) {
   // The block-sorting and range stages are slow to encode; large pictures
