@@ -176,6 +176,9 @@ class CScrEngine {
   void StepDayDisplay();
   void StepCurtainCard();
   void StepAnnounceCard();
+  // No mode serves it: a host that wants the card calls it once a tick until
+  // the App is back in MODE_SCRIPT.
+  void StepGameOver();
   void StepWaitClick();
   void StepWaitSound();
   void StepStopSound();
