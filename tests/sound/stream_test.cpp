@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -28,6 +29,7 @@ class FakeDecoder : public CSoundDecoder {
   void Close() override {}
   bool IsOpen() override { return true; }
   bool Read(void* dst, int bytes, int* got) override {
+    if (onRead_) onRead_();
     {
       std::unique_lock<std::mutex> lock(mu_);
       inRead_ = true;
@@ -66,6 +68,7 @@ class FakeDecoder : public CSoundDecoder {
   bool IsLong() override { return frames_ > 44100; }
 
   void SetLoops(int n) { loops_ = n; }
+  void OnRead(std::function<void()> fn) { onRead_ = std::move(fn); }
   void Hold(bool held) {
     std::lock_guard<std::mutex> lock(mu_);
     held_ = held;
@@ -88,6 +91,7 @@ class FakeDecoder : public CSoundDecoder {
   std::condition_variable cv_;
   bool held_ = false;
   bool inRead_ = false;
+  std::function<void()> onRead_;
 };
 
 class StreamTest : public soundtest::GameDirTest {
@@ -295,6 +299,43 @@ TEST_F(StreamTest, DestroyingDuringARefillWaitsForItAndTheFeeder) {
   destroyer.join();
   EXPECT_TRUE(destroyed);
   EXPECT_EQ(d->Reads(), readsBefore + 1);  // the refill finished, no other began
+}
+
+TEST_F(StreamTest, AFeederToldToQuitRefillsNothingMore) {
+  for (bool wait : {false, true}) {
+    SCOPED_TRACE(wait ? "quit and wait" : "quit only");
+    FakeDecoder d(1000000);
+    CStreamSoundBuffer b;
+    ASSERT_TRUE(b.Create(device_.get(), &d));
+    ASSERT_TRUE(b.Play());
+    plat::PumpHeadlessAudio(2 * kSegFrames);
+    const int reads = d.Reads();
+    EXPECT_GT(reads, 15);  // the lead, then one refill a boundary
+    if (wait) {
+      EXPECT_EQ(b.QuitFeederAndWait(), 0);
+      EXPECT_EQ(b.QuitFeederAndWait(), 0);  // nothing left to wait for
+    } else {
+      b.SignalFeederQuit();
+    }
+    plat::PumpHeadlessAudio(4 * kSegFrames);
+    EXPECT_EQ(d.Reads(), reads);
+    EXPECT_TRUE(b.IsPlaying());  // the ring still plays what it holds
+  }
+}
+
+TEST_F(StreamTest, TheFeederCannotWaitForItself) {
+  FakeDecoder d(1000000);
+  CStreamSoundBuffer b;
+  ASSERT_TRUE(b.Create(device_.get(), &d));
+  ASSERT_TRUE(b.Play());  // the lead is decoded here, on this thread
+  std::atomic<int> answer{-1};
+  d.OnRead([&] {
+    if (answer < 0) answer = b.QuitFeederAndWait();
+  });
+  plat::PumpHeadlessAudio(kSegFrames + 1);  // one boundary: one refill on the feeder
+  EXPECT_EQ(answer, 2);
+  EXPECT_EQ(b.QuitFeederAndWait(), 0);
+  d.OnRead(nullptr);
 }
 
 }  // namespace
