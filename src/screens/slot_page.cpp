@@ -232,7 +232,10 @@ bool CSlotPage::RunFrame(HWND hwnd) {
     case 7: HandleConfirm(); break;
     case 8: CloseConfirm(); break;
     case 9:
-      if (forLoad_) Decide();
+      if (forLoad_)
+        Decide();
+      else
+        FadeBackFromDark();
       break;
     case 10:
       if (forLoad_)
@@ -241,12 +244,10 @@ bool CSlotPage::RunFrame(HWND hwnd) {
         WriteSlot();
       break;
     case 11: AnimateBack(); break;
-    case 12:
-      if (forLoad_) FadeToGame();
-      break;
-    case 13:
-      if (forLoad_) Resume();
-      break;
+    // The save screen's own page never leads here; a host may enter them
+    // after a save to go straight back into the game.
+    case 12: FadeToGame(); break;
+    case 13: Resume(); break;
     case 14: GlideCursor(hwnd); break;
     default: break;
   }
@@ -522,6 +523,20 @@ void CSlotPage::CloseConfirm() {
   FreeSlots(kPanelDarkBare, kPanelDarkBare);
   stepStart = ScreenNow();
   state = forLoad_ ? 9 : 3;
+}
+
+void CSlotPage::FadeBackFromDark() {
+  elapsed = ElapsedSince(stepStart);
+  level = StepLevel(elapsed, kPanelMs);
+  // Without the panel's copies (the panel is not open) there is nothing to
+  // fade: the page is back at once.
+  if (cdib[kPanelPage] && cdib[kPanelDarkBare] && !FadeFrameDone(cdib[kPanelPage], cdib[kPanelDarkBare], level))
+    return;
+  FreeSlots(kPanelPage, kPanelPage);
+  FreeSlots(kPanelDark, kPanelDark);
+  FreeSlots(kPanelDarkBare, kPanelDarkBare);
+  stepStart = ScreenNow();
+  BackToPage();
 }
 
 // Back to the page's input with no slot taken.
