@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "sound/stream_buffer.h"
+#include "sound/whole_sound_buffer.h"
 #include "sound_fixtures.h"
 
 namespace {
@@ -336,6 +337,65 @@ TEST_F(StreamTest, TheFeederCannotWaitForItself) {
   EXPECT_EQ(answer, 2);
   EXPECT_EQ(b.QuitFeederAndWait(), 0);
   d.OnRead(nullptr);
+}
+
+TEST_F(StreamTest, AWholeSoundPlaysOnceOrLoopsByTheDecodersCount) {
+  for (int loops : {0, 2, -1}) {
+    SCOPED_TRACE(loops);
+    FakeDecoder d(10007);
+    d.SetLoops(loops);
+    CWholeSoundBuffer b;
+    EXPECT_FALSE(b.Play());  // not made yet
+    EXPECT_FALSE(b.Create(nullptr, &d));
+    ASSERT_TRUE(b.Create(device_.get(), &d));
+    EXPECT_FALSE(b.Create(device_.get(), &d));
+    EXPECT_EQ(b.Bytes(), 10007u * 4);
+    plat::TakeHeadlessAudio();
+    ASSERT_TRUE(b.Play());
+    plat::PumpHeadlessAudio(3 * 10007 + 500);
+    const std::vector<int16_t> out = plat::TakeHeadlessAudio();
+    if (loops < 0) {
+      EXPECT_TRUE(b.IsPlaying());
+      ExpectPattern(out, 0, 3 * 10007 + 500, 10007);
+    } else {
+      // Only an endless count loops; any other plays the sound once.
+      EXPECT_FALSE(b.IsPlaying());
+      ExpectPattern(out, 0, 10007, 10007);
+      ExpectSilence(out, 10007, int64_t(out.size() / 2));
+    }
+    ASSERT_TRUE(b.SetVolume(-602));
+    long v = 0;
+    ASSERT_TRUE(b.GetVolume(&v));
+    EXPECT_EQ(v, -602);
+    EXPECT_FALSE(b.SetVolume(10));
+    // Played again from the top.
+    ASSERT_TRUE(b.Play());
+    plat::PumpHeadlessAudio(441);
+    EXPECT_NE(plat::TakeHeadlessAudio()[0], 0);
+    EXPECT_TRUE(b.Stop());
+    EXPECT_FALSE(b.IsPlaying());
+  }
+}
+
+TEST_F(StreamTest, AWholeSoundRefusesNoLengthAndKeepsSilenceForWhatTheStreamLacks) {
+  FakeDecoder empty(0);
+  CWholeSoundBuffer none;
+  EXPECT_FALSE(none.Create(device_.get(), &empty));
+  EXPECT_FALSE(none.IsCreated());
+  FakeDecoder huge(int(CWholeSoundBuffer::kMaxBytes / 4) + 1);
+  CWholeSoundBuffer tooLong;
+  EXPECT_FALSE(tooLong.Create(device_.get(), &huge));
+
+  FakeDecoder early(20000, 5000);  // announces 20000 frames, holds 5000
+  CWholeSoundBuffer b;
+  ASSERT_TRUE(b.Create(device_.get(), &early));
+  plat::TakeHeadlessAudio();
+  ASSERT_TRUE(b.Play());
+  plat::PumpHeadlessAudio(21000);
+  const std::vector<int16_t> out = plat::TakeHeadlessAudio();
+  ExpectPattern(out, 0, 5000, 20000);
+  ExpectSilence(out, 5000, int64_t(out.size() / 2));
+  EXPECT_FALSE(b.IsPlaying());
 }
 
 }  // namespace
