@@ -12,6 +12,7 @@
 #include "platform/msgbox.h"
 #include "scenario/scr_engine.h"
 #include "scenario/scr_text.h"
+#include "screens/comment_dialog.h"
 #include "screens/save_record.h"
 #include "screens/screen_protocol.h"
 #include "screens/screen_shared.h"
@@ -341,6 +342,7 @@ void CSlotPage::Build(HWND hwnd) {
   CDib* base = NewSlotCopy(kPageBase, hwnd, opening);
   BltRectAlpha(base, 0, 0, cdib[kBase], 0, 0, 800, 600);
   ComposePage(hwnd);
+  if (!forLoad_) std::memset(g_slotComment, 0, sizeof g_slotComment);
   stepStart = ScreenNow();
   state = 1;
 }

@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "scenario/scr_engine.h"
+#include "screens/comment_dialog.h"
 #include "screens/save_record.h"
 #include "state/app.h"
 #include "state/input.h"
@@ -302,6 +303,23 @@ TEST(SaveScreen, TheDarkenedPageFadesBackAndASaveCanGoStraightToTheGame) {
   ASSERT_NE(stage, nullptr);
   EXPECT_EQ(run.BackPixel(10, 10), stage->GetPixel(10, 10) & 0xFFFFFF);
   for (int s : {20, 21, 22, 24, 32, 33, 34, 35, 36}) EXPECT_EQ(cdib[s], nullptr) << s;
+}
+
+TEST(SaveScreen, ThePageBuildClearsTheCommentBuffersTheLoadPageKeepsThem) {
+  SlotRun run;
+  run.ToMessage();
+  std::strcpy(g_slotComment[0], "first");
+  std::strcpy(g_slotComment[1], "second");
+  run.Open(MODE_LOAD);
+  ASSERT_TRUE(run.UntilState(3));
+  EXPECT_STREQ(g_slotComment[0], "first");
+  EXPECT_STREQ(g_slotComment[1], "second");
+  run.RightClick(100, 40);
+  ASSERT_TRUE(run.RunUntilMode(MODE_MESSAGE, 3000));
+  run.Open(MODE_SAVE);
+  ASSERT_TRUE(run.UntilState(3));
+  EXPECT_EQ(g_slotComment[0][0], 0);
+  EXPECT_EQ(g_slotComment[1][0], 0);
 }
 
 TEST(LoadScreen, YesResumesTheSavedGameInItsMode) {
