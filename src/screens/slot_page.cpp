@@ -604,7 +604,19 @@ void CSlotPage::Resume() {
   FreeSlots(kPage, kPageBase);
   FreeSlots(kNumbers, kDays);
   state = 0;
-  if (g_app) g_app->mode = ResumeModeForSavedMode(g_saveRecord.savedMode);
+  if (!g_app) return;
+  if (forLoad_) {
+    g_app->mode = ResumeModeForSavedMode(g_saveRecord.savedMode);
+    return;
+  }
+  // The save screen's game was never replaced: it goes on where it was (the
+  // mode a save records), in its own font, as the screen's leave does.
+  if (g_scrEngine && g_scrEngine->openedFromGame == 1) {
+    RestoreMessageFont();
+    g_app->mode = g_app->prevMode;
+  } else {
+    g_app->mode = MODE_TITLE;
+  }
 }
 
 void CSlotPage::AnimateBack() {

@@ -299,6 +299,7 @@ TEST(SaveScreen, TheDarkenedPageFadesBackAndASaveCanGoStraightToTheGame) {
   }, 3000));
   EXPECT_TRUE(states.count(13));
   EXPECT_EQ(g_app->mode, MODE_MESSAGE);
+  EXPECT_EQ(g_glyphFont->cellHeight, 24) << "the message font is back";
   CDib* stage = cdib[CDIB_STAGE] ? cdib[CDIB_STAGE] : cdib[CDIB_SCREEN];
   ASSERT_NE(stage, nullptr);
   EXPECT_EQ(run.BackPixel(10, 10), stage->GetPixel(10, 10) & 0xFFFFFF);
