@@ -79,6 +79,9 @@ class AudioBuffer {
   // Copies into [offset, offset + bytes); refuses a region outside the buffer.
   bool Write(uint32_t offset, const void* src, uint32_t bytes);
   bool Play();   // looping, from the current position
+  // Once from the current position to the end of the buffer, where it stops
+  // with the position back at 0.
+  bool PlayOnce();
   bool Stop();   // keeps the position
   bool IsPlaying();
   // Byte offset, rounded down to a whole frame; refused outside the buffer.
@@ -101,6 +104,7 @@ class AudioBuffer {
   std::vector<uint8_t> data_;
   uint32_t pos_ = 0;
   bool playing_ = false;
+  bool once_ = false;  // stops at the end instead of wrapping
   std::atomic<long> volume_{0};
   std::atomic<float> gain_{1.0f};     // amplitude factor
   std::vector<uint32_t> notify_;      // sorted

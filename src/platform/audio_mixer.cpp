@@ -253,6 +253,14 @@ bool AudioBuffer::Write(uint32_t offset, const void* src, uint32_t bytes) {
 bool AudioBuffer::Play() {
   std::lock_guard<std::mutex> lock(mixer_->mu_);
   playing_ = true;
+  once_ = false;
+  return true;
+}
+
+bool AudioBuffer::PlayOnce() {
+  std::lock_guard<std::mutex> lock(mixer_->mu_);
+  playing_ = true;
+  once_ = true;
   return true;
 }
 
@@ -332,6 +340,7 @@ const int16_t* AudioMixer::TakeRunLocked(AudioBuffer* b, int frames, int* got) {
   const uint32_t from = b->pos_;
   const uint32_t to = from + run * fb;
   b->pos_ = to == b->bytes_ ? 0 : to;
+  if (to == b->bytes_ && b->once_) b->playing_ = false;
   if (b->target_) {
     auto it = std::lower_bound(b->notify_.begin(), b->notify_.end(), from);
     for (; it != b->notify_.end() && *it < to; ++it) b->target_->Post();
@@ -349,6 +358,10 @@ const int16_t* AudioMixer::TakeInputLocked(AudioBuffer* b, int frames) {
   in_.resize(size_t(frames) * ch);
   std::memcpy(in_.data(), in, size_t(got) * ch * sizeof(int16_t));
   for (int n = got; n < frames; n += got) {
+    if (!b->playing_) {  // a buffer played once ended: silence after it
+      std::memset(in_.data() + size_t(n) * ch, 0, size_t(frames - n) * ch * sizeof(int16_t));
+      break;
+    }
     const int16_t* more = TakeRunLocked(b, frames - n, &got);
     std::memcpy(in_.data() + size_t(n) * ch, more, size_t(got) * ch * sizeof(int16_t));
   }
@@ -360,7 +373,7 @@ void AudioMixer::RenderLocked(AudioBuffer* b, int frames) {
   const float gain = b->gain_.load(std::memory_order_relaxed);
   if (!b->resampler_) {
     // Straight from the ring, run by run.
-    for (int done = 0; done < frames;) {
+    for (int done = 0; done < frames && b->playing_;) {
       int got = 0;
       const int16_t* src = TakeRunLocked(b, frames - done, &got);
       mixk::Accumulate(acc_.data() + 2 * done, src, got, ch, gain);

@@ -526,3 +526,49 @@ void CScrEngine::StepTint() {
       return;
   }
 }
+
+void CScrEngine::StepGameOver() {
+  const uint32_t t = step == 0 ? 0 : PhaseElapsed(*this);
+  // Only Ctrl and the transitions switch cut this card short.
+  const bool cut = step != 0 && (CtrlHeld() || noTransitions);
+  CDib* card = cdib[1];
+  switch (step) {
+    case 0:
+      windowShown = 0;
+      SetRepaintWhole();
+      SetSlot(CDIB_SCREEN, NewCopy(Back()));
+      LoadSlot(1, "system\\g_o_base.bmp");
+      LoadSlot(2, "system\\g_o_font.bmp");
+      BltRectAlpha(cdib[1], 688, 538, cdib[2], 0, 0, 72, 26);
+      NextPhase(*this, 1);
+      return;
+    case 1:
+      if (t < 2500 && !cut) {
+        effectLevel = PhaseLevel(t, 2500);
+        Crossfade(cdib[CDIB_SCREEN], card, effectLevel);
+        return;
+      }
+      Show(card);
+      NextPhase(*this, 2);
+      return;
+    case 2:
+      if (t < 3000 && !cut) return;
+      if (cdib[CDIB_SCREEN]) cdib[CDIB_SCREEN]->Fill(kBlack, nullptr);
+      NextPhase(*this, 3);
+      return;
+    case 3:
+      if (t < 3000 && !cut) {
+        effectLevel = PhaseLevel(t, 3000);
+        Crossfade(card, cdib[CDIB_SCREEN], effectLevel);
+        return;
+      }
+      Show(cdib[CDIB_SCREEN]);
+      NextPhase(*this, 4);
+      return;
+    default:
+      ReleaseSlots(1, 2);
+      step = 0;
+      SetMode(MODE_SCRIPT);
+      return;
+  }
+}

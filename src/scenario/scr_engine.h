@@ -114,6 +114,11 @@ class CScrEngine {
   // screen effects
   const SScrCommand* CmdQuake(const SScrCommand* command);
   const SScrCommand* CmdOverlay(const SScrCommand* command);
+  // The overlay picture as a band across the back buffer (y 110 to 489,
+  // its rows from 75 on), wrapped sideways and moved one pixel to the left
+  // every 166 ms since overlayTime. No mode calls it; a host may, once a
+  // frame, after an OP_OVERLAY.
+  void DrawOverlayBand();
   // choices
   const SScrCommand* CmdChoiceBegin(const SScrCommand* command);
   const SScrCommand* CmdChoiceAdd(const SScrCommand* command);
@@ -176,6 +181,9 @@ class CScrEngine {
   void StepDayDisplay();
   void StepCurtainCard();
   void StepAnnounceCard();
+  // No mode serves it: a host that wants the card calls it once a tick until
+  // the App is back in MODE_SCRIPT.
+  void StepGameOver();
   void StepWaitClick();
   void StepWaitSound();
   void StepStopSound();

@@ -1,6 +1,7 @@
 #include "screens/logo_screen.h"
 
 #include "gfx/blt.h"
+#include "scenario/scr_engine.h"
 #include "gfx/dib.h"
 #include "screens/screen_protocol.h"
 #include "screens/screen_shared.h"
@@ -31,6 +32,10 @@ bool CLogoScreen::RunFrame(HWND hwnd) {
     case 3: FadeToTitleBackground(); break;
     case 4: state = 6; break;
     case 6: Leave(); break;
+    case 8:
+    case 9:
+    case 10:
+    case 11: RunSecondClosing(); break;
     default: break;
   }
   return true;
@@ -87,4 +92,45 @@ void CLogoScreen::Leave() {
   FreeSlots(1, 6);
   state = 0;
   if (g_app) g_app->mode = MODE_TITLE;
+}
+
+namespace {
+
+void SetScreenFadeLevel(uint16_t level) {
+  if (g_scrEngine) g_scrEngine->screenFadeLevel = level;
+}
+
+// Logo 4 centred over logo 1 at a level.
+void DrawCentredOverFirst(int level) {
+  CopyToBackBuffer(cdib[1]);
+  CDib* top = cdib[4];
+  if (!top || !cdib[CDIB_BACK_BUFFER] || level <= 0) return;
+  const int w = top->GetWidth(), h = top->GetHeight();
+  BltRectAlphaLevel(cdib[CDIB_BACK_BUFFER], (800 - w) / 2, (600 - h) / 2, top, 0, 0, w, h, level);
+}
+
+}  // namespace
+
+void CLogoScreen::RunSecondClosing() {
+  static constexpr int32_t kMs[] = {1000, 1000, 3000, 1000};  // states 8..11
+  elapsed = ElapsedSince(stepStart);
+  const uint16_t level = StepLevel(elapsed, kMs[state - 8]);
+  if (level < 255 && !StepSkipRequested()) {
+    SetScreenFadeLevel(level);
+    switch (state) {
+      case 8: FadeToBackBuffer(cdib[1], cdib[2], level); break;
+      case 9: DrawCentredOverFirst(level); break;
+      case 11: DrawCentredOverFirst(255 - level); break;
+      default: break;  // the hold draws nothing
+    }
+    return;
+  }
+  SetScreenFadeLevel(255);
+  if (state == 9 || state == 10)
+    DrawCentredOverFirst(255);
+  else
+    CopyToBackBuffer(cdib[1]);
+  stepStart = ScreenNow();
+  // The second closing ends as the first does: the slots go, the title comes.
+  state = state == 11 ? 6 : static_cast<uint8_t>(state + 1);
 }

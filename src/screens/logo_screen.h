@@ -1,5 +1,7 @@
 // The logo screen of MODE_LOGO: four logo pictures cross-faded in turn, a
-// fade through white to the title background, then the title.
+// fade through white to the title background, then the title. States 8 to 11
+// hold a second closing on slots 1 to 4 that the screen itself never enters;
+// a host that sets state 8 after the build runs it.
 #pragma once
 #include <cstdint>
 
@@ -21,4 +23,7 @@ class CLogoScreen {
   void RunPhases();
   void FadeToTitleBackground();
   void Leave();
+  // The second closing: 8 logo 2 fades out over logo 1, 9 logo 4 fades in
+  // centred over it, 10 holds, 11 logo 4 fades out; then the leave.
+  void RunSecondClosing();
 };

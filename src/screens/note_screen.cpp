@@ -35,6 +35,7 @@ constexpr int kLastSlot = 59;
 
 constexpr int32_t kFadeMs = 300;
 constexpr int32_t kAreaAnimMs = 300;
+constexpr int32_t kMarkerAnimMs = 250;
 constexpr int kCloseHover = 6;
 constexpr int kMaxListed = 40;
 
@@ -429,31 +430,32 @@ void CNoteScreen::DrawProfileText(CDib* destination) {
   RestoreMessageFont();
 }
 
-void CNoteScreen::DrawAreaFrame(int k, int s, int h, int lvl, bool final) {
+void CNoteScreen::DrawAreaFrame(int cell, int h, int lvl, bool final, int32_t durationMs) {
   CDib* back = Back();
   if (!back) return;
   Restore(kClean, 343, 518, 256, 48);
   if (final) {
     BltRectAlpha(back, 343, 518, cdib[kSheetA], 0, 24, 256, 22);
-    BltRectAlpha(back, 343, 518, cdib[kSheetD], 256 * (s - 1), 0, 256, 24);
-    BltRectAlpha(back, 343, 541, cdib[kSheetD], 256 * (s - 1), 24, 256, 24);
-    BltRect(back, 41, 442, cdib[kSheetC], 0, 151 * (s - 1), 300, 151);
+    BltRectAlpha(back, 343, 518, cdib[kSheetD], 256 * cell, 0, 256, 24);
+    BltRectAlpha(back, 343, 541, cdib[kSheetD], 256 * cell, 24, 256, 24);
+    BltRect(back, 41, 442, cdib[kSheetC], 0, 151 * cell, 300, 151);
     return;
   }
-  const int bar = static_cast<int>(255.0 * SinDeg(elapsed * 90 / kAreaAnimMs));
+  const int bar = static_cast<int>(255.0 * SinDeg(elapsed * 90 / durationMs));
   BltRectAlpha(back, 343, 518, cdib[kSheetA], 0, 24, bar + 1, 22);
   if (h > 0) {
-    BltRectAlphaLevel(back, 343, 542 - h, cdib[kSheetD], 256 * (s - 1), 0, 256, h, lvl);
-    BltRectAlphaLevel(back, 343, 541, cdib[kSheetD], 256 * (s - 1), 48 - h, 256, h, lvl);
+    BltRectAlphaLevel(back, 343, 542 - h, cdib[kSheetD], 256 * cell, 0, 256, h, lvl);
+    BltRectAlphaLevel(back, 343, 541, cdib[kSheetD], 256 * cell, 48 - h, 256, h, lvl);
   }
   Restore(kClean, 41, 442, 300, 151);
   if (lvl > 0)
-    BltStretchBlend(back, 41, 442, 300, 151, cdib[kSheetC], 0, 24 - h, 151 * (s - 1) + 24 - h, 252 + 2 * h,
+    BltStretchBlend(back, 41, 442, 300, 151, cdib[kSheetC], 0, 24 - h, 151 * cell + 24 - h, 252 + 2 * h,
                     103 + 2 * h, lvl);
-  (void)k;
 }
 
 void CNoteScreen::MapTick(HWND window) {
+  if (ViewButtonTick(window)) return;
+  MarkerTick(window);
   CMouseState* mouse = g_mouseState;
   prevAreaHover = areaHover;
   if (showAreas && !showMarkers) {
@@ -493,10 +495,86 @@ void CNoteScreen::MapTick(HWND window) {
     elapsed = ElapsedSince(stepStart);
     const int h = static_cast<int>(std::min<int64_t>(int64_t{elapsed} * 24 / kAreaAnimMs, 24));
     if (elapsed >= 0 && h <= 23) {
-      DrawAreaFrame(k, s, h, static_cast<int>(int64_t{elapsed} * 254 / kAreaAnimMs), false);
+      DrawAreaFrame(s - 1, h, static_cast<int>(int64_t{elapsed} * 254 / kAreaAnimMs), false, kAreaAnimMs);
       return;
     }
     areaAnim = 2;
   }
-  DrawAreaFrame(k, s, 24, 255, true);
+  DrawAreaFrame(s - 1, 24, 255, true, kAreaAnimMs);
+}
+
+bool CNoteScreen::ViewButtonTick(HWND window) {
+  CMouseState* mouse = g_mouseState;
+  prevListHover = listHover;
+  listHover = 0;
+  for (int b = 0; b < 2; ++b)
+    if (Inside(buttonRect[b], mouse->x, mouse->y)) {
+      listHover = static_cast<uint8_t>(b + 1);
+      break;
+    }
+  if (listHover != prevListHover) {
+    // The page keeps each button's on or off look; the hover cell goes over it.
+    if (prevListHover) {
+      const RECT& r = buttonRect[prevListHover - 1];
+      Restore(kPage, r.left, r.top, 69, 24);
+    }
+    if (listHover && Back()) {
+      const RECT& r = buttonRect[listHover - 1];
+      BltRectAlpha(Back(), r.left, r.top, cdib[kSheetA], 0, 0, 69, 24);
+    }
+  }
+  if (!listHover || !mouse->leftButton) return false;
+  mouse->leftButton = 0;
+  if (listHover == 1)
+    showMarkers = showMarkers ? 0 : 1;
+  else
+    showAreas = showAreas ? 0 : 1;
+  markerHover = prevMarkerHover = 0;
+  DrawPage(window, 3);
+  CopyToBackBuffer(cdib[kPage]);
+  return true;
+}
+
+void CNoteScreen::MarkerTick(HWND window) {
+  CMouseState* mouse = g_mouseState;
+  prevMarkerHover = markerHover;
+  markerHover = 0;
+  if (showMarkers)
+    for (int m = 0; m < 9; ++m) {
+      const RECT& r = markerRect[m];
+      if (markers[m] && mouse->x >= r.left && mouse->x < r.left + r.right && mouse->y >= r.top &&
+          mouse->y < r.top + r.bottom) {
+        markerHover = static_cast<uint8_t>(m + 1);
+        break;
+      }
+    }
+  if (markerHover != prevMarkerHover) {
+    if (prevMarkerHover) {
+      const RECT& r = markerRect[prevMarkerHover - 1];
+      Restore(kPage, r.left, r.top, r.right, r.bottom);
+    }
+    if (markerHover) {
+      const RECT& r = markerRect[markerHover - 1];
+      if (Back()) BltRectAlpha(Back(), r.left, r.top, cdib[kSheetB], 196, 0, 16, 15);
+      LoadNumbered(kSheetC, window, "system\\note_mur%02d.bmp", markerHover);
+      LoadNumbered(kSheetD, window, "system\\note_mur_m%02d.bmp", markerHover);
+      stepStart = ScreenNow();
+      markerAnim = 1;
+    } else {
+      Restore(kClean, 343, 518, 256, 48);
+      Restore(kClean, 41, 442, 300, 151);
+      markerAnim = 0;
+    }
+  }
+  if (!markerHover || markerAnim == 0) return;
+  if (markerAnim == 1) {
+    elapsed = ElapsedSince(stepStart);
+    const int h = static_cast<int>(std::min<int64_t>(int64_t{elapsed} * 24 / kMarkerAnimMs, 24));
+    if (elapsed >= 0 && h <= 23) {
+      DrawAreaFrame(0, h, static_cast<int>(int64_t{elapsed} * 254 / kMarkerAnimMs), false, kMarkerAnimMs);
+      return;
+    }
+    markerAnim = 2;
+  }
+  DrawAreaFrame(0, 24, 255, true, kMarkerAnimMs);
 }

@@ -77,6 +77,11 @@ class CNoteScreen {
   void SelectPerson(HWND window, int pos);
   void DrawNameCell(int pos, bool lit);
   void MapTick(HWND window);
-  void DrawAreaFrame(int area, int s, int h, int lvl, bool final);
+  // The view buttons: hover, and a click that switches a view and redraws.
+  bool ViewButtonTick(HWND window);
+  void MarkerTick(HWND window);
+  // One frame of a name-and-picture animation: cell is the row of the
+  // picture sheet and the column of the name sheet.
+  void DrawAreaFrame(int cell, int h, int lvl, bool final, int32_t durationMs);
   int ListedPerson(int pos) const;
 };

@@ -12,6 +12,7 @@
 #include "platform/msgbox.h"
 #include "scenario/scr_engine.h"
 #include "scenario/scr_text.h"
+#include "screens/comment_dialog.h"
 #include "screens/save_record.h"
 #include "screens/screen_protocol.h"
 #include "screens/screen_shared.h"
@@ -232,7 +233,10 @@ bool CSlotPage::RunFrame(HWND hwnd) {
     case 7: HandleConfirm(); break;
     case 8: CloseConfirm(); break;
     case 9:
-      if (forLoad_) Decide();
+      if (forLoad_)
+        Decide();
+      else
+        FadeBackFromDark();
       break;
     case 10:
       if (forLoad_)
@@ -241,12 +245,10 @@ bool CSlotPage::RunFrame(HWND hwnd) {
         WriteSlot();
       break;
     case 11: AnimateBack(); break;
-    case 12:
-      if (forLoad_) FadeToGame();
-      break;
-    case 13:
-      if (forLoad_) Resume();
-      break;
+    // The save screen's own page never leads here; a host may enter them
+    // after a save to go straight back into the game.
+    case 12: FadeToGame(); break;
+    case 13: Resume(); break;
     case 14: GlideCursor(hwnd); break;
     default: break;
   }
@@ -340,6 +342,7 @@ void CSlotPage::Build(HWND hwnd) {
   CDib* base = NewSlotCopy(kPageBase, hwnd, opening);
   BltRectAlpha(base, 0, 0, cdib[kBase], 0, 0, 800, 600);
   ComposePage(hwnd);
+  if (!forLoad_) std::memset(g_slotComment, 0, sizeof g_slotComment);
   stepStart = ScreenNow();
   state = 1;
 }
@@ -524,6 +527,20 @@ void CSlotPage::CloseConfirm() {
   state = forLoad_ ? 9 : 3;
 }
 
+void CSlotPage::FadeBackFromDark() {
+  elapsed = ElapsedSince(stepStart);
+  level = StepLevel(elapsed, kPanelMs);
+  // Without the panel's copies (the panel is not open) there is nothing to
+  // fade: the page is back at once.
+  if (cdib[kPanelPage] && cdib[kPanelDarkBare] && !FadeFrameDone(cdib[kPanelPage], cdib[kPanelDarkBare], level))
+    return;
+  FreeSlots(kPanelPage, kPanelPage);
+  FreeSlots(kPanelDark, kPanelDark);
+  FreeSlots(kPanelDarkBare, kPanelDarkBare);
+  stepStart = ScreenNow();
+  BackToPage();
+}
+
 // Back to the page's input with no slot taken.
 void CSlotPage::BackToPage() {
   state = 3;
@@ -587,7 +604,19 @@ void CSlotPage::Resume() {
   FreeSlots(kPage, kPageBase);
   FreeSlots(kNumbers, kDays);
   state = 0;
-  if (g_app) g_app->mode = ResumeModeForSavedMode(g_saveRecord.savedMode);
+  if (!g_app) return;
+  if (forLoad_) {
+    g_app->mode = ResumeModeForSavedMode(g_saveRecord.savedMode);
+    return;
+  }
+  // The save screen's game was never replaced: it goes on where it was (the
+  // mode a save records), in its own font, as the screen's leave does.
+  if (g_scrEngine && g_scrEngine->openedFromGame == 1) {
+    RestoreMessageFont();
+    g_app->mode = g_app->prevMode;
+  } else {
+    g_app->mode = MODE_TITLE;
+  }
 }
 
 void CSlotPage::AnimateBack() {

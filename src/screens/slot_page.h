@@ -81,6 +81,9 @@ class CSlotPage {
   void CloseConfirm();
   void WriteSlot();
   void Decide();
+  // The save screen's state 9: the darkened page fades back to the page in
+  // 300 ms, the panel's copies go and the page takes input again.
+  void FadeBackFromDark();
   void ReadSlot(HWND hwnd);
   void FadeToGame();
   void Resume();

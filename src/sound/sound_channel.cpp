@@ -108,11 +108,30 @@ int CFadingChannel::StartFade(uint32_t ms, bool in) {
   std::atomic<int>& volume = ClassVolume();
   std::atomic<int>& target = FadeTarget();
   TickLocked(volume, target);  // no timer runs yet, so this cannot finish one
+  return StartFadeTimerLocked();
+}
+
+int CFadingChannel::StartFadeTimerLocked() {
+  std::atomic<int>& volume = ClassVolume();
+  std::atomic<int>& target = FadeTarget();
   const uint64_t generation = ++fadeGeneration_;
-  const uint32_t period = ms / 100 > 0 ? ms / 100 : 1;
+  const uint32_t period = fadeDuration_ / 100 > 0 ? fadeDuration_ / 100 : 1;
   fadeTimer_ = plat::StartPeriodicTimer(
       period, [this, generation, &volume, &target] { FadeTimerProc(generation, volume, target); });
   return fadeTimer_ != 0 ? 0 : 1;
+}
+
+int CFadingChannel::RestartFade(uint32_t /*resolutionMs*/) {
+  if (!ClassEnabled()) return -1;
+  {
+    std::lock_guard<std::mutex> lock(fadeMu_);
+    if (!fadingIn_ && !fadingOut_) return -1;
+  }
+  StopFade();
+  std::lock_guard<std::mutex> lock(fadeMu_);
+  // A fade that ended meanwhile has nothing left to restart.
+  if (!fadingIn_ && !fadingOut_) return -1;
+  return StartFadeTimerLocked();
 }
 
 int CFadingChannel::StopFade() {
@@ -207,6 +226,7 @@ void CBgmChannel::SetVolume(int percent) {
 }
 
 void CBgmChannel::SetDefaultVolume(int percent) { g_bgmVolume = percent; }
+void CBgmChannel::SetMute(bool mute) { g_bgmEnabled = mute ? 0 : 1; }
 
 std::atomic<int>& CBgmChannel::ClassVolume() { return g_bgmVolume; }
 std::atomic<int>& CBgmChannel::FadeTarget() { return g_bgmFadeTarget; }
@@ -230,6 +250,7 @@ void CSeChannel::SetVolume(int percent) {
 }
 
 void CSeChannel::SetDefaultVolume(int percent) { g_seVolume = percent; }
+void CSeChannel::SetMute(bool mute) { g_seEnabled = mute ? 0 : 1; }
 
 bool CSeChannel::IsStopped() { return StreamStopped(); }
 
@@ -253,5 +274,6 @@ void CVoiceChannel::SetVolume(int percent) {
 }
 
 void CVoiceChannel::SetDefaultVolume(int percent) { g_voiceVolume = percent; }
+void CVoiceChannel::SetMute(bool mute) { g_voiceEnabled = mute ? 0 : 1; }
 
 bool CVoiceChannel::IsStopped() { return StreamStopped(); }

@@ -55,6 +55,11 @@ class CFadingChannel : public CSoundChannel {
   int FadeOut(uint32_t ms);
   // When it returns no fade step of this channel runs any more.
   int StopFade();
+  // Starts the timer of the fade in progress again, its start, length and
+  // direction kept. Our timers always keep to the millisecond, so the
+  // resolution asked for changes nothing. -1 when the class is off or no
+  // fade is in progress; otherwise as FadeIn.
+  int RestartFade(uint32_t resolutionMs);
   virtual void OnFadeTick();
   bool FadeRunning();
 
@@ -66,6 +71,7 @@ class CFadingChannel : public CSoundChannel {
 
  private:
   int StartFade(uint32_t ms, bool in);
+  int StartFadeTimerLocked();  // fadeMu_ held
   // One fade step with the class's volume and target, which the caller has
   // looked up: the step also runs on the timer thread, possibly while a
   // destructor is rewriting the vtable pointer, so it makes no virtual call.
@@ -89,6 +95,8 @@ class CBgmChannel : public CFadingChannel {
   bool Play(bool loop);
   void SetVolume(int percent);
   static void SetDefaultVolume(int percent);
+  // A muted class starts no sound and no fade.
+  static void SetMute(bool mute);
 
  protected:
   std::atomic<int>& ClassVolume() override;
@@ -103,6 +111,8 @@ class CSeChannel : public CFadingChannel {
   bool Play(bool loop);
   void SetVolume(int percent);
   static void SetDefaultVolume(int percent);
+  // A muted class starts no sound and no fade.
+  static void SetMute(bool mute);
   bool IsStopped();
 
  protected:
@@ -117,6 +127,8 @@ class CVoiceChannel : public CSoundChannel {
   bool Play(bool loop);
   void SetVolume(int percent);
   static void SetDefaultVolume(int percent);
+  // A muted class starts no sound and no fade.
+  static void SetMute(bool mute);
   bool IsStopped();
 };
 

@@ -125,6 +125,20 @@ bool CStreamSoundBuffer::IsCreated() {
   return buffer_ != nullptr;
 }
 
+void CStreamSoundBuffer::SignalFeederQuit() { wake_.Quit(); }
+
+int CStreamSoundBuffer::QuitFeederAndWait() {
+  wake_.Quit();
+  if (!feeder_.joinable()) return 0;
+  if (std::this_thread::get_id() == feeder_.get_id()) return 2;
+  try {
+    feeder_.join();
+  } catch (const std::system_error&) {
+    return 1;
+  }
+  return 0;
+}
+
 void CStreamSoundBuffer::FeederThreadProc() {
   feederId_ = std::this_thread::get_id();
   FeedLoop();

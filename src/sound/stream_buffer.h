@@ -42,6 +42,13 @@ class CStreamSoundBuffer : public CSoundBuffer {
   bool GetVolume(long* out) override;
   bool IsCreated();
 
+  // Tells the feeder to end and returns at once; the buffer then refills
+  // nothing more.
+  void SignalFeederQuit();
+  // Tells the feeder to end and waits for it: 0 ended (or none ran), 1 the
+  // wait failed, 2 called on the feeder thread, which cannot wait for itself.
+  int QuitFeederAndWait();
+
   uint32_t SegmentBytes() const { return segmentBytes_; }
   uint32_t BufferBytes() const { return bufferBytes_; }
 

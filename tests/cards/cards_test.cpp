@@ -490,6 +490,80 @@ TEST_F(AnnounceTest, TextAndFadeToWhiteRunAtTheirOwnRates) {
   ExpectWholeScreen(0xFFFFFF);
 }
 
+// ---------------------------------------------------------------- game over
+
+// No mode serves the game-over card: it is driven here as a host would, one
+// call a tick.
+class GameOverTest : public CardsTest {
+ protected:
+  void Step(uint32_t ms = 0) {
+    clock_ += ms;
+    plat::SetVirtualTime(kT0 + clock_);
+    e().StepGameOver();
+  }
+  void Begin() {
+    g_app->mode = MODE_IDLE;
+    e().step = 0;
+    e().windowShown = 1;
+    Step();
+  }
+};
+
+constexpr uint32_t kCaption = 0xD02040;
+
+TEST_F(GameOverTest, CaptionStampedCrossfadesHoldsAndFadesToBlack) {
+  WriteFlat("system/g_o_base.bmp", 800, 600, kBase);
+  // Only the 72x26 cell at the sheet's origin is the caption.
+  WriteSheet("system/g_o_font.bmp", 144, 52, [](int x, int y) { return x < 72 && y < 26 ? kCaption : 0x00FF00; });
+  Begin();
+  EXPECT_EQ(e().windowShown, 0);
+  EXPECT_EQ(B(400, 300), fx::kOld);  // the screen as it was
+  Step(1250);
+  EXPECT_TRUE(Near(B(400, 300), Blend(kBase, fx::kOld, 1250 * 255 / 2500)));
+  EXPECT_TRUE(Near(B(700, 550), Blend(kCaption, fx::kOld, 1250 * 255 / 2500)));
+  Step(1250);
+  ASSERT_EQ(e().step, 2);
+  const struct {
+    int x, y;
+    uint32_t rgb;
+  } card[] = {{688, 538, kCaption}, {759, 563, kCaption}, {687, 538, kBase},
+              {760, 563, kBase},    {688, 564, kBase},    {10, 10, kBase}};
+  for (const auto& p : card) EXPECT_EQ(B(p.x, p.y), p.rgb) << p.x << "," << p.y;
+  // Neither skip mode nor a click shortens the hold.
+  e().skipMode = 1;
+  SetLeft(true);
+  Step(2999);
+  EXPECT_EQ(e().step, 2);
+  Step(1);
+  EXPECT_EQ(e().step, 3);
+  Step(1500);
+  EXPECT_TRUE(Near(B(10, 10), Blend(0, kBase, 1500 * 255 / 3000)));
+  EXPECT_EQ(g_app->mode, MODE_IDLE);
+  Step(1500);
+  Step();
+  EXPECT_EQ(g_app->mode, MODE_SCRIPT);
+  EXPECT_EQ(e().step, 0);
+  ExpectWholeScreen(0);
+  ExpectSlotsFree(1, 2);
+}
+
+TEST_F(GameOverTest, CtrlOrNoTransitionsRunItThroughEvenWithoutPictures) {
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way == 0 ? "ctrl" : "no transitions");
+    SetCtrl(way == 0);
+    e().noTransitions = way == 1 ? 1 : 0;
+    Begin();
+    int calls = 1;
+    while (g_app->mode != MODE_SCRIPT && calls < 20) {
+      Step();
+      ++calls;
+    }
+    EXPECT_EQ(calls, 5);  // build, fade in, hold, fade out, release
+    ExpectWholeScreen(0);
+    ExpectSlotsFree(1, 2);
+  }
+}
+
 // ---------------------------------------------------------------- tint fade
 
 TEST_F(CardsTest, TintBlendsTheColourAtItsTopByteAndLeavesItOnScreen) {

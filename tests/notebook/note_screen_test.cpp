@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/screens.h"
 #include "assets/config.h"
@@ -83,7 +84,7 @@ harness::Options NoteGame() {
 
 class NoteRun : public harness::GameRun {
  public:
-  NoteRun() : harness::GameRun(NoteGame()) {
+  explicit NoteRun(harness::Options options = NoteGame()) : harness::GameRun(std::move(options)) {
     g_scrEngine->noTransitions = 1;
     g_app->mode = MODE_IDLE;
     MoveTo(0, 0);
@@ -102,6 +103,16 @@ class NoteRun : public harness::GameRun {
 
 // Tabs are 100 pixels apart from y 62; a point inside each.
 int TabY(int i) { return 100 + 100 * i; }
+
+// Over the page at level 128 with per-pixel alpha, within rounding.
+bool NearHalfOver(uint32_t got, uint32_t src, uint32_t dst) {
+  for (int shift : {0, 8, 16}) {
+    const int s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF, g = (got >> shift) & 0xFF;
+    const int want = (s * 128 + d * 128) / 256;
+    if (g < want - 3 || g > want + 3) return false;
+  }
+  return true;
+}
 
 TEST(NoteScreen, OnlyThePeopleAndMapTabsAndTheCloseButtonLight) {
   NoteRun run;
@@ -254,6 +265,111 @@ TEST(NoteScreen, MapShowsKnownAreasAndTheHoveredOne) {
   EXPECT_TRUE(run.Is(350, 528, kSnap));
   EXPECT_TRUE(run.Is(400, 555, kSnap));
   EXPECT_TRUE(run.Is(100, 500, kSnap));
+  run.RightClick(400, 100);
+  EXPECT_TRUE(run.RunUntilMode(MODE_IDLE, 3000));
+}
+
+// The map page's two view buttons and the markers they show.
+constexpr uint32_t kBtnHover = 0x30A030;
+constexpr uint32_t kBtnMarkers = 0xA03030;
+constexpr uint32_t kBtnAreas = 0x3030A0;
+constexpr uint32_t kMarker = 0xF08000;
+constexpr uint32_t kMarkerLit = 0xFFF000;
+constexpr uint32_t kMurPic = 0x207020;
+constexpr uint32_t kMurName = 0x702070;
+
+harness::Options MarkerGame() {
+  harness::Options o;
+  o.setup = [](const std::string& dir) {
+    WriteArt(dir);
+    CDib* buttons = demo::NewSurface(256, 46, 0, 0);
+    demo::SetRect(buttons, 0, 24, 256, 22, kBar, 255);
+    demo::SetRect(buttons, 0, 0, 69, 24, kBtnHover, 255);
+    demo::SetRect(buttons, 69, 0, 69, 24, kBtnMarkers, 255);
+    demo::SetRect(buttons, 138, 0, 69, 24, kBtnAreas, 255);
+    Write(dir, "note_p03.bmp", buttons);
+    CDib* labels = demo::NewSurface(420, 19 * 17, 0, 0);
+    for (int k = 1; k < 19; ++k)
+      for (int c = 0; c < 4; ++c)
+        demo::SetRect(labels, kAreaW[k] * c, 17 * k, kAreaW[k], 17, c % 2 ? kLabelLit : kLabel, 255);
+    demo::SetRect(labels, 180, 0, 16, 15, kMarker, 255);
+    demo::SetRect(labels, 196, 0, 16, 15, kMarkerLit, 255);
+    Write(dir, "note_map_p.bmp", labels);
+    Write(dir, "note_mur04.bmp", demo::NewSurface(300, 151, kMurPic, 255));
+    Write(dir, "note_mur_m04.bmp", demo::NewSurface(256, 48, kMurName, 255));
+  };
+  return o;
+}
+
+class MarkerRun : public NoteRun {
+ public:
+  MarkerRun() : NoteRun(MarkerGame()) {}
+};
+
+TEST(NoteScreen, ViewButtonsLightAndSwitchTheAreaAndMarkerViews) {
+  MarkerRun run;
+  std::memset(g_scrEngine->areaState, 0, sizeof g_scrEngine->areaState);
+  std::memset(g_scrEngine->mapMarker, 0, sizeof g_scrEngine->mapMarker);
+  g_scrEngine->areaState[1] = 1;
+  g_scrEngine->mapMarker[3] = 1;  // at 230,228
+  ASSERT_TRUE(run.Open());
+  run.ClickAt(20, TabY(3));
+  ASSERT_EQ(g_noteScreen->page, 3);
+  run.Hover(400, 590);
+  EXPECT_TRUE(run.Is(160, 90, kSnap));     // marker view off
+  EXPECT_TRUE(run.Is(230, 90, kBtnAreas));  // area view on
+  EXPECT_TRUE(run.Is(235, 232, kSnap));     // no marker shown
+
+  // Hovering a button lights it; leaving it gives back its own look.
+  const struct {
+    int x, y;
+    uint32_t away;
+  } buttons[] = {{160, 90, kSnap}, {290, 100, kBtnAreas}};
+  for (const auto& b : buttons) {
+    run.Hover(b.x, b.y);
+    EXPECT_TRUE(run.Is(b.x, b.y, kBtnHover)) << b.x;
+    run.Hover(400, 590);
+    EXPECT_TRUE(run.Is(b.x, b.y, b.away)) << b.x;
+  }
+
+  // Marker view on: the markers show, the labels dim, areas stop reacting.
+  run.ClickAt(160, 90);
+  EXPECT_EQ(g_noteScreen->showMarkers, 1);
+  EXPECT_TRUE(run.Is(160, 90, kBtnHover));  // still under the cursor
+  run.Hover(400, 590);
+  EXPECT_TRUE(run.Is(160, 90, kBtnMarkers));
+  EXPECT_TRUE(run.Is(235, 232, kMarker));
+  EXPECT_TRUE(NearHalfOver(run.BackPixel(220, 305), kLabel, kSnap));
+  run.Hover(225, 305);
+  EXPECT_EQ(g_noteScreen->areaHover, 0);
+
+  // A shown marker lights and unfolds its name and picture in 250 ms.
+  run.Hover(235, 232);
+  EXPECT_EQ(g_noteScreen->markerHover, 4);
+  EXPECT_TRUE(run.Is(235, 232, kMarkerLit));
+  run.RunFor(300);
+  EXPECT_EQ(g_noteScreen->markerAnim, 2);
+  EXPECT_TRUE(run.Is(500, 528, kMurName));
+  EXPECT_TRUE(run.Is(400, 555, kMurName));
+  EXPECT_TRUE(run.Is(100, 500, kMurPic));
+  // A hidden marker counts as none and clears them.
+  run.Hover(255, 315);
+  EXPECT_EQ(g_noteScreen->markerHover, 0);
+  EXPECT_TRUE(run.Is(235, 232, kMarker));
+  EXPECT_TRUE(run.Is(500, 528, kSnap));
+  EXPECT_TRUE(run.Is(100, 500, kSnap));
+
+  // Area view off: no labels; marker view off again: no markers.
+  run.ClickAt(230, 90);
+  EXPECT_EQ(g_noteScreen->showAreas, 0);
+  run.Hover(400, 590);
+  EXPECT_TRUE(run.Is(230, 90, kSnap));
+  EXPECT_TRUE(run.Is(220, 305, kSnap));
+  run.ClickAt(160, 90);
+  EXPECT_EQ(g_noteScreen->showMarkers, 0);
+  run.Hover(400, 590);
+  EXPECT_TRUE(run.Is(235, 232, kSnap));
+  EXPECT_TRUE(run.Is(160, 90, kSnap));
   run.RightClick(400, 100);
   EXPECT_TRUE(run.RunUntilMode(MODE_IDLE, 3000));
 }

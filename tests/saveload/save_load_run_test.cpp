@@ -19,8 +19,10 @@
 #include "gfx/dib.h"
 #include "gfx/glyph_font.h"
 #include "harness/demo_run.h"
+#include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "scenario/scr_engine.h"
+#include "screens/comment_dialog.h"
 #include "screens/save_record.h"
 #include "state/app.h"
 #include "state/input.h"
@@ -253,6 +255,72 @@ TEST(SaveScreen, AWriteThatFailsIsReportedAndTheSlotStaysAsItWas) {
   EXPECT_EQ(run.Boxes()[0].caption, "Error");
   EXPECT_TRUE(std::filesystem::is_directory(run.GameDir() + "/save/savefile00.sav"));
   EXPECT_EQ(g_saveSlotCache[0].scriptName[0], 0);
+}
+
+// States the save screen's own page never enters, set as a host would.
+TEST(SaveScreen, TheDarkenedPageFadesBackAndASaveCanGoStraightToTheGame) {
+  SlotRun run;
+  run.ToMessage();
+  run.Open(MODE_SAVE);
+  ASSERT_TRUE(run.UntilState(3));
+  const uint32_t page = run.BackPixel(700, 580);
+  run.ChooseSlot(1);
+  const uint32_t dark = run.BackPixel(700, 580);
+  ASSERT_NE(dark, page);
+  g_saveScreen->state = 9;
+  g_saveScreen->stepStart = static_cast<int32_t>(plat::TimeMs());
+  ASSERT_TRUE(run.RunFor(150));
+  const uint32_t between = run.BackPixel(700, 580);
+  EXPECT_NE(between, page);
+  EXPECT_NE(between, dark);
+  ASSERT_TRUE(run.UntilState(3));
+  EXPECT_EQ(run.BackPixel(700, 580), page);
+  for (int s : {30, 31, 40}) EXPECT_EQ(cdib[s], nullptr) << "panel copies are freed, slot " << s;
+  EXPECT_EQ(g_saveScreen->hoverSlot, 0);
+  std::string bytes;
+  EXPECT_FALSE(run.SaveFile(0, &bytes)) << "nothing was written";
+
+  // Without the panel open the fade has nothing to show: the page is back.
+  g_saveScreen->state = 9;
+  ASSERT_TRUE(run.RunFrames(1));
+  EXPECT_EQ(g_saveScreen->state, 3);
+
+  // After a save, the fade to the stage and the switch to the saved mode.
+  run.ChooseSlot(2);
+  run.Answer(true);
+  ASSERT_TRUE(run.UntilState(3));
+  ASSERT_TRUE(run.SaveFile(1, &bytes));
+  g_saveScreen->state = 12;
+  g_saveScreen->stepStart = static_cast<int32_t>(plat::TimeMs());
+  std::set<int> states;
+  ASSERT_TRUE(run.RunUntil([&] {
+    if (g_saveScreen) states.insert(g_saveScreen->state);
+    return g_app->mode != MODE_SAVE;
+  }, 3000));
+  EXPECT_TRUE(states.count(13));
+  EXPECT_EQ(g_app->mode, MODE_MESSAGE);
+  EXPECT_EQ(g_glyphFont->cellHeight, 24) << "the message font is back";
+  CDib* stage = cdib[CDIB_STAGE] ? cdib[CDIB_STAGE] : cdib[CDIB_SCREEN];
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(run.BackPixel(10, 10), stage->GetPixel(10, 10) & 0xFFFFFF);
+  for (int s : {20, 21, 22, 24, 32, 33, 34, 35, 36}) EXPECT_EQ(cdib[s], nullptr) << s;
+}
+
+TEST(SaveScreen, ThePageBuildClearsTheCommentBuffersTheLoadPageKeepsThem) {
+  SlotRun run;
+  run.ToMessage();
+  std::strcpy(g_slotComment[0], "first");
+  std::strcpy(g_slotComment[1], "second");
+  run.Open(MODE_LOAD);
+  ASSERT_TRUE(run.UntilState(3));
+  EXPECT_STREQ(g_slotComment[0], "first");
+  EXPECT_STREQ(g_slotComment[1], "second");
+  run.RightClick(100, 40);
+  ASSERT_TRUE(run.RunUntilMode(MODE_MESSAGE, 3000));
+  run.Open(MODE_SAVE);
+  ASSERT_TRUE(run.UntilState(3));
+  EXPECT_EQ(g_slotComment[0][0], 0);
+  EXPECT_EQ(g_slotComment[1][0], 0);
 }
 
 TEST(LoadScreen, YesResumesTheSavedGameInItsMode) {

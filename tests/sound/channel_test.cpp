@@ -45,6 +45,9 @@ class ChannelTest : public soundtest::GameDirTest {
   }
   void TearDown() override {
     DeleteAll();
+    g_bgmEnabled = 1;
+    g_seEnabled = 1;
+    g_voiceEnabled = 1;
     plat::SetHeadlessAudioKeep(false);
     g_soundDevice.Release();
     plat::UseVirtualClock(false);
@@ -227,6 +230,77 @@ TEST_F(ChannelTest, ANewFadeReplacesTheOldTimer) {
     plat::AdvanceVirtualTime(4);
     ASSERT_EQ(StreamVolume(bgm), PercentToHundredthsDb(int(t * 100 / 400))) << t;
   }
+}
+
+TEST_F(ChannelTest, AMutedClassPlaysAndFadesNothingUntilUnmuted) {
+  struct Kind {
+    const char* name;
+    void (*mute)(bool);
+    CSoundChannel* (*make)();
+    bool (*play)(CSoundChannel*);
+    int (*fade)(CSoundChannel*);  // -2: the class has no fades
+  } kinds[] = {
+      {"music", CBgmChannel::SetMute,
+       [] { auto* c = new CBgmChannel; EXPECT_TRUE(c->Load(FakeWindow(), "tone.ogg")); return static_cast<CSoundChannel*>(c); },
+       [](CSoundChannel* c) { return static_cast<CBgmChannel*>(c)->Play(true); },
+       [](CSoundChannel* c) { return static_cast<CBgmChannel*>(c)->FadeOut(500); }},
+      {"effect", CSeChannel::SetMute,
+       [] { auto* c = new CSeChannel; EXPECT_TRUE(c->Load("click.ogg")); return static_cast<CSoundChannel*>(c); },
+       [](CSoundChannel* c) { return static_cast<CSeChannel*>(c)->Play(true); },
+       [](CSoundChannel* c) { return static_cast<CSeChannel*>(c)->FadeIn(500); }},
+      {"voice", CVoiceChannel::SetMute,
+       [] { auto* c = new CVoiceChannel; EXPECT_TRUE(c->Load("hello.ogg")); return static_cast<CSoundChannel*>(c); },
+       [](CSoundChannel* c) { return static_cast<CVoiceChannel*>(c)->Play(false); },
+       [](CSoundChannel*) { return -2; }},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    k.mute(true);
+    CSoundChannel* c = k.make();
+    EXPECT_TRUE(k.play(c));  // reported as done, nothing started
+    EXPECT_FALSE(c->Stream()->IsPlaying());
+    const int fade = k.fade(c);
+    if (fade != -2) {
+      EXPECT_EQ(fade, -1);
+      EXPECT_FALSE(static_cast<CFadingChannel*>(c)->FadeRunning());
+      EXPECT_EQ(static_cast<CFadingChannel*>(c)->RestartFade(20), -1);
+    }
+    k.mute(false);
+    EXPECT_TRUE(k.play(c));
+    EXPECT_TRUE(c->Stream()->IsPlaying());
+    if (fade != -2) {
+      EXPECT_EQ(k.fade(c), 0);
+      static_cast<CFadingChannel*>(c)->StopFade();
+    }
+    delete c;
+  }
+  EXPECT_EQ(g_bgmEnabled, 1);
+  EXPECT_EQ(g_seEnabled, 1);
+  EXPECT_EQ(g_voiceEnabled, 1);
+}
+
+TEST_F(ChannelTest, ARestartedFadeKeepsItsCourseOnANewTimer) {
+  CBgmChannel* bgm = StartMusic("tone.ogg", 100, true);
+  EXPECT_EQ(bgm->RestartFade(20), -1);  // no fade in progress
+  EXPECT_FALSE(bgm->FadeRunning());
+  ASSERT_EQ(bgm->FadeOut(1000), 0);
+  plat::AdvanceVirtualTime(300);
+  EXPECT_EQ(StreamVolume(bgm), PercentToHundredthsDb(70));
+  // The fade is stopped and started again: its clock is the original one.
+  bgm->StopFade();
+  plat::AdvanceVirtualTime(200);
+  EXPECT_EQ(StreamVolume(bgm), PercentToHundredthsDb(70));
+  ASSERT_EQ(bgm->RestartFade(20), 0);
+  EXPECT_TRUE(bgm->FadeRunning());
+  plat::AdvanceVirtualTime(10);
+  EXPECT_EQ(StreamVolume(bgm), PercentToHundredthsDb(49));
+  plat::AdvanceVirtualTime(200);
+  EXPECT_EQ(StreamVolume(bgm), PercentToHundredthsDb(29));
+  plat::AdvanceVirtualTime(520);
+  EXPECT_EQ(StreamVolume(bgm), -10000);
+  EXPECT_FALSE(bgm->FadeRunning());
+  EXPECT_EQ(bgm->RestartFade(20), -1);  // it ended
+  EXPECT_EQ(g_bgmVolume, 100);
 }
 
 TEST_F(ChannelTest, DeletingAChannelStopsItsFade) {

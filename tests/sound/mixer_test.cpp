@@ -69,6 +69,39 @@ TEST(AudioMixer, StereoAtOutputRatePassesThroughAndLoops) {
   EXPECT_EQ(out[1], pcm[101]);
 }
 
+TEST(AudioMixer, APlayOnceStopsAtTheEndAtEveryRate) {
+  struct Case {
+    const char* what;
+    AudioFormat format;
+    uint32_t frames;
+  } cases[] = {{"output rate", {2, 44100, 16}, 100}, {"mono doubled", {1, 22050, 16}, 300},
+               {"resampled", {2, 32000, 16}, 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AudioMixer m;
+    const uint32_t bytes = c.frames * c.format.FrameBytes();
+    AudioBuffer* b = m.CreateBuffer(c.format, bytes);
+    ASSERT_NE(b, nullptr);
+    const std::vector<int16_t> pcm(bytes / 2, 8000);
+    ASSERT_TRUE(b->Write(0, pcm.data(), bytes));
+    ASSERT_TRUE(b->SetPosition(bytes / 2));  // from half way
+    ASSERT_TRUE(b->PlayOnce());
+    // Far more than the rest of the sound: it ends, and silence follows.
+    const int outFrames = int(uint64_t(c.frames) * 44100 / c.format.rate) * 2;
+    std::vector<int16_t> out = MixFrames(m, outFrames);
+    EXPECT_FALSE(b->IsPlaying());
+    EXPECT_EQ(b->Position(), 0u);
+    EXPECT_NE(out[4], 0);
+    for (size_t i = out.size() * 3 / 4; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << i;
+    EXPECT_EQ(MixFrames(m, 50), std::vector<int16_t>(100, 0));
+    // Play after a play once loops again.
+    ASSERT_TRUE(b->Play());
+    out = MixFrames(m, outFrames);
+    EXPECT_TRUE(b->IsPlaying());
+    EXPECT_NE(out[out.size() - 2], 0);
+  }
+}
+
 TEST(AudioMixer, NotificationsWakeOncePerCrossingInEveryPass) {
   AudioMixer m;
   AudioBuffer* b = m.CreateBuffer({2, 44100, 16}, 1600);  // 400 frames, 4 "segments"

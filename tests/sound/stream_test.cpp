@@ -5,10 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 #include "sound/stream_buffer.h"
+#include "sound/whole_sound_buffer.h"
 #include "sound_fixtures.h"
 
 namespace {
@@ -28,6 +30,7 @@ class FakeDecoder : public CSoundDecoder {
   void Close() override {}
   bool IsOpen() override { return true; }
   bool Read(void* dst, int bytes, int* got) override {
+    if (onRead_) onRead_();
     {
       std::unique_lock<std::mutex> lock(mu_);
       inRead_ = true;
@@ -66,6 +69,7 @@ class FakeDecoder : public CSoundDecoder {
   bool IsLong() override { return frames_ > 44100; }
 
   void SetLoops(int n) { loops_ = n; }
+  void OnRead(std::function<void()> fn) { onRead_ = std::move(fn); }
   void Hold(bool held) {
     std::lock_guard<std::mutex> lock(mu_);
     held_ = held;
@@ -88,6 +92,7 @@ class FakeDecoder : public CSoundDecoder {
   std::condition_variable cv_;
   bool held_ = false;
   bool inRead_ = false;
+  std::function<void()> onRead_;
 };
 
 class StreamTest : public soundtest::GameDirTest {
@@ -295,6 +300,102 @@ TEST_F(StreamTest, DestroyingDuringARefillWaitsForItAndTheFeeder) {
   destroyer.join();
   EXPECT_TRUE(destroyed);
   EXPECT_EQ(d->Reads(), readsBefore + 1);  // the refill finished, no other began
+}
+
+TEST_F(StreamTest, AFeederToldToQuitRefillsNothingMore) {
+  for (bool wait : {false, true}) {
+    SCOPED_TRACE(wait ? "quit and wait" : "quit only");
+    FakeDecoder d(1000000);
+    CStreamSoundBuffer b;
+    ASSERT_TRUE(b.Create(device_.get(), &d));
+    ASSERT_TRUE(b.Play());
+    plat::PumpHeadlessAudio(2 * kSegFrames);
+    const int reads = d.Reads();
+    EXPECT_GT(reads, 15);  // the lead, then one refill a boundary
+    if (wait) {
+      EXPECT_EQ(b.QuitFeederAndWait(), 0);
+      EXPECT_EQ(b.QuitFeederAndWait(), 0);  // nothing left to wait for
+    } else {
+      b.SignalFeederQuit();
+    }
+    plat::PumpHeadlessAudio(4 * kSegFrames);
+    EXPECT_EQ(d.Reads(), reads);
+    EXPECT_TRUE(b.IsPlaying());  // the ring still plays what it holds
+  }
+}
+
+TEST_F(StreamTest, TheFeederCannotWaitForItself) {
+  FakeDecoder d(1000000);
+  CStreamSoundBuffer b;
+  ASSERT_TRUE(b.Create(device_.get(), &d));
+  ASSERT_TRUE(b.Play());  // the lead is decoded here, on this thread
+  std::atomic<int> answer{-1};
+  d.OnRead([&] {
+    if (answer < 0) answer = b.QuitFeederAndWait();
+  });
+  plat::PumpHeadlessAudio(kSegFrames + 1);  // one boundary: one refill on the feeder
+  EXPECT_EQ(answer, 2);
+  EXPECT_EQ(b.QuitFeederAndWait(), 0);
+  d.OnRead(nullptr);
+}
+
+TEST_F(StreamTest, AWholeSoundPlaysOnceOrLoopsByTheDecodersCount) {
+  for (int loops : {0, 2, -1}) {
+    SCOPED_TRACE(loops);
+    FakeDecoder d(10007);
+    d.SetLoops(loops);
+    CWholeSoundBuffer b;
+    EXPECT_FALSE(b.Play());  // not made yet
+    EXPECT_FALSE(b.Create(nullptr, &d));
+    ASSERT_TRUE(b.Create(device_.get(), &d));
+    EXPECT_FALSE(b.Create(device_.get(), &d));
+    EXPECT_EQ(b.Bytes(), 10007u * 4);
+    plat::TakeHeadlessAudio();
+    ASSERT_TRUE(b.Play());
+    plat::PumpHeadlessAudio(3 * 10007 + 500);
+    const std::vector<int16_t> out = plat::TakeHeadlessAudio();
+    if (loops < 0) {
+      EXPECT_TRUE(b.IsPlaying());
+      ExpectPattern(out, 0, 3 * 10007 + 500, 10007);
+    } else {
+      // Only an endless count loops; any other plays the sound once.
+      EXPECT_FALSE(b.IsPlaying());
+      ExpectPattern(out, 0, 10007, 10007);
+      ExpectSilence(out, 10007, int64_t(out.size() / 2));
+    }
+    ASSERT_TRUE(b.SetVolume(-602));
+    long v = 0;
+    ASSERT_TRUE(b.GetVolume(&v));
+    EXPECT_EQ(v, -602);
+    EXPECT_FALSE(b.SetVolume(10));
+    // Played again from the top.
+    ASSERT_TRUE(b.Play());
+    plat::PumpHeadlessAudio(441);
+    EXPECT_NE(plat::TakeHeadlessAudio()[0], 0);
+    EXPECT_TRUE(b.Stop());
+    EXPECT_FALSE(b.IsPlaying());
+  }
+}
+
+TEST_F(StreamTest, AWholeSoundRefusesNoLengthAndKeepsSilenceForWhatTheStreamLacks) {
+  FakeDecoder empty(0);
+  CWholeSoundBuffer none;
+  EXPECT_FALSE(none.Create(device_.get(), &empty));
+  EXPECT_FALSE(none.IsCreated());
+  FakeDecoder huge(int(CWholeSoundBuffer::kMaxBytes / 4) + 1);
+  CWholeSoundBuffer tooLong;
+  EXPECT_FALSE(tooLong.Create(device_.get(), &huge));
+
+  FakeDecoder early(20000, 5000);  // announces 20000 frames, holds 5000
+  CWholeSoundBuffer b;
+  ASSERT_TRUE(b.Create(device_.get(), &early));
+  plat::TakeHeadlessAudio();
+  ASSERT_TRUE(b.Play());
+  plat::PumpHeadlessAudio(21000);
+  const std::vector<int16_t> out = plat::TakeHeadlessAudio();
+  ExpectPattern(out, 0, 5000, 20000);
+  ExpectSilence(out, 5000, int64_t(out.size() / 2));
+  EXPECT_FALSE(b.IsPlaying());
 }
 
 }  // namespace
