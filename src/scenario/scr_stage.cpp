@@ -180,7 +180,9 @@ static const SScrCommand* LoadStagePicture(CScrEngine& e, const SScrCommand* c, 
     return e.SkipCommand("Bad Picture Name", c, static_cast<long>(fileName.size()));
   ResetStageRecords();
   RecordPictureName(slot, fileName);
-  if (!background) MarkCgSeen(name);
+  // An event picture brought on as a background is seen as much as one
+  // loaded as a picture: the gallery shows what the player saw.
+  MarkCgSeen(name);
 
   // A picture that cannot be read leaves an empty surface; the script goes on.
   CDib* d = new CDib();
@@ -243,6 +245,9 @@ const SScrCommand* CScrEngine::CmdRestoreStage(const SScrCommand* c) {
       CDib* backup = cdib[CDIB_BACKUP];
       BltRect(cdib[CDIB_SCREEN], 0, 0, backup, 0, 0, backup->GetWidth(), backup->GetHeight());
       BltRect(cdib[CDIB_BACK_BUFFER], 0, 0, backup, 0, 0, backup->GetWidth(), backup->GetHeight());
+      // A transition leaves no stage: without one, the sprites and the next
+      // transition that follow would have nothing to stand on.
+      if (!HasPixels(cdib[CDIB_STAGE])) ReplaceSlot(CDIB_STAGE, NewScreenCopy(hwnd, backup));
     } else {
       ReplaceSlot(CDIB_STAGE, NewScreenCopy(hwnd, cdib[CDIB_BACKUP]));
     }

@@ -132,6 +132,10 @@ class ConfigRun : public harness::GameRun {
   }
 };
 
+// The marker cell (180,114) lands at (left - 2, top - 2): this pixel of it
+// is the middle of the box.
+constexpr int kMarkerProbeX = 180 + 2 + 5, kMarkerProbeY = 114 + 2 + 5;
+
 void ExpectSlotsFree(int first, int last) { harness::ExpectSlots(first, last, false); }
 
 // --- geometry -----------------------------------------------------------------
@@ -213,7 +217,7 @@ TEST(ConfigScreen, BoxesMoveTheMarkerAndTheThirdRightClickBoxNeverReacts) {
   CDib* sheet = cdib[24];
   auto markerAt = [&](int n) {
     const RECT r = Control(n);
-    return run.BackPixel(r.left + 9, r.top + 2) == (sheet->GetPixel(191, 118) & 0xFFFFFF);
+    return run.BackPixel(r.left + 5, r.top + 5) == (sheet->GetPixel(kMarkerProbeX, kMarkerProbeY) & 0xFFFFFF);
   };
   EXPECT_TRUE(markerAt(6));
   EXPECT_FALSE(markerAt(7));
@@ -261,7 +265,8 @@ TEST(ConfigScreen, FullScreenSwitchesOnlyWhenTheBoxDiffers) {
     std::vector<int> lit;
     for (int n : {17, 18}) {
       const RECT r = Control(n);
-      if (run.BackPixel(r.left + 9, r.top + 2) == (sheet->GetPixel(191, 118) & 0xFFFFFF)) lit.push_back(n);
+      if (run.BackPixel(r.left + 5, r.top + 5) == (sheet->GetPixel(kMarkerProbeX, kMarkerProbeY) & 0xFFFFFF))
+        lit.push_back(n);
     }
     return lit;
   };

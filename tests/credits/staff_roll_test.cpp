@@ -1,6 +1,8 @@
 // The credit rolls on the headless backend: a roll object driven frame by
 // frame on the virtual clock, over a row-coded credits picture whose pixel
 // colour tells which picture row it came from.
+#include <SDL.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "demo/bmp_file.h"
 #include "demo/paint.h"
+#include "harness/demo_run.h"
 #include "harness/engine_fixture.h"
 #include "platform/clock.h"
 #include "sequences/staff_roll.h"
@@ -323,3 +326,31 @@ TEST_F(StaffRollTest, MissingPicturesDrawNothingAndKeepTheTiming) {
 }
 
 }  // namespace
+
+// The real program: the keys that count as the right button reach the roll
+// through the key poll.
+TEST(StaffRollKeys, EscapeAndNumpadZeroSkipOnceTheStoryAllowsIt) {
+  struct Case {
+    const char* what;
+    bool flagSet;
+    SDL_Scancode key;
+    bool skips;
+  } cases[] = {
+      {"Escape", true, SDL_SCANCODE_ESCAPE, true},
+      {"Numpad 0", true, SDL_SCANCODE_KP_0, true},
+      {"Escape before the flag", false, SDL_SCANCODE_ESCAPE, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    harness::GameRun run;
+    harness::ParkForScreens();
+    g_config.bgmOff = 1;
+    g_config.persistFlags[0] = c.flagSet ? 1 : 0;
+    harness::PlayScript("OP_SET_MODE 27\nOP_WAIT 100000\nOP_END\n");
+    ASSERT_TRUE(run.RunFor(300));
+    ASSERT_EQ(g_app->mode, MODE_STAFF_ROLL);
+    run.KeyPress(c.key);
+    ASSERT_TRUE(run.RunFor(200));
+    EXPECT_EQ(g_app->mode != MODE_STAFF_ROLL, c.skips) << int(g_app->mode);
+  }
+}

@@ -117,43 +117,64 @@ TEST(DemoSounds, MusicLoopsWithoutAClickAndEverySoundIsHeard) {
   }
 }
 
+// The whole file in one read (a byte-wise stream is slow under the sanitizers).
 std::vector<uint8_t> ReadHost(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ifstream in(p, std::ios::binary | std::ios::ate);
+  std::vector<uint8_t> bytes(in ? static_cast<size_t>(in.tellg()) : 0);
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
-// One build of each variant, shared by the tests below.
+// The demo built once per test process, and only the variants a test asks
+// for: the packed one is the loose one copied and packed, as the generator's
+// --packed does after writing the loose files.
 class DemoBuilds : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    loose_ = new TempDir();
-    packed_ = new TempDir();
-    std::string error;
-    demo::DemoOptions o;
-    ok_ = demo::BuildDemoTitle(loose_->path() + "/Game", o, error);
-    o.packed = true;
-    ok_ = ok_ && demo::BuildDemoTitle(packed_->path() + "/Game", o, error);
-    error_ = error;
-  }
   static void TearDownTestSuite() {
     plat::SetHostRoot("");
     delete loose_;
     delete packed_;
+    loose_ = packed_ = nullptr;
   }
-  void SetUp() override { ASSERT_TRUE(ok_) << error_; }
+
+  // <dir>/Game of each variant; the test fails when it cannot be made.
+  static std::string Loose() {
+    if (!loose_) {
+      loose_ = new TempDir();
+      looseOk_ = demo::BuildDemoTitle(loose_->path() + "/Game", demo::DemoOptions(), looseError_);
+    }
+    EXPECT_TRUE(looseOk_) << looseError_;
+    return loose_->path() + "/Game";
+  }
+  static std::string Packed() {
+    const std::string loose = Loose();
+    if (!packed_) {
+      packed_ = new TempDir();
+      std::error_code ec;
+      fs::copy(loose, packed_->path() + "/Game", fs::copy_options::recursive, ec);
+      packedOk_ = !ec && demo::PackDemoTitle(packed_->path() + "/Game", packedError_);
+      if (ec) packedError_ = ec.message();
+    }
+    EXPECT_TRUE(packedOk_) << packedError_;
+    return packed_->path() + "/Game";
+  }
 
   static TempDir* loose_;
   static TempDir* packed_;
-  static bool ok_;
-  static std::string error_;
+  static bool looseOk_, packedOk_;
+  static std::string looseError_, packedError_;
 };
 TempDir* DemoBuilds::loose_ = nullptr;
 TempDir* DemoBuilds::packed_ = nullptr;
-bool DemoBuilds::ok_ = false;
-std::string DemoBuilds::error_;
+bool DemoBuilds::looseOk_ = false;
+bool DemoBuilds::packedOk_ = false;
+std::string DemoBuilds::looseError_;
+std::string DemoBuilds::packedError_;
 
 TEST_F(DemoBuilds, TitleSheetsHaveTheGeometryTheTitleCutsThemBy) {
-  plat::SetHostRoot(loose_->path() + "/Game");
+  plat::SetHostRoot(Loose());
+  ASSERT_FALSE(HasFailure());
   struct Sheet {
     const char* name;
     int w, h, depth;
@@ -186,16 +207,18 @@ TEST_F(DemoBuilds, TitleSheetsHaveTheGeometryTheTitleCutsThemBy) {
 }
 
 TEST_F(DemoBuilds, ArchivesHoldTheLooseFilesByteForByte) {
+  const std::string loose = Loose(), packed = Packed();
+  ASSERT_FALSE(HasFailure());
   // No loose folder is left in the packed game.
   for (const char* folder : {"script", "bmp", "chara", "system", "se", "voice", "bgm"}) {
-    EXPECT_FALSE(fs::exists(fs::path(packed_->path()) / "Game" / folder)) << folder;
-    EXPECT_TRUE(fs::exists(fs::path(packed_->path()) / "Game" / (std::string(folder) + ".dat"))) << folder;
+    EXPECT_FALSE(fs::exists(fs::path(packed) / folder)) << folder;
+    EXPECT_TRUE(fs::exists(fs::path(packed) / (std::string(folder) + ".dat"))) << folder;
   }
-  plat::SetHostRoot(packed_->path() + "/Game");
+  plat::SetHostRoot(packed);
   int members = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(loose_->path() + "/Game")) {
+  for (const auto& entry : fs::recursive_directory_iterator(loose)) {
     if (!entry.is_regular_file()) continue;
-    fs::path rel = fs::relative(entry.path(), loose_->path() + "/Game");
+    fs::path rel = fs::relative(entry.path(), loose);
     std::string name = GetCurrentDirectoryPath() + "\\" + rel.parent_path().string() + "\\" +
                        rel.filename().string();
     CPackFile f;

@@ -81,6 +81,7 @@ class StageTest : public EngineTest {
 };
 
 TEST_F(StageTest, LoadingAPictureMarksTheGalleryVariantOfThatName) {
+  // Pictures and backgrounds alike: the gallery shows what the player saw.
   struct Case {
     const char* command;
     int row, col;  // -1: nothing marked
@@ -89,7 +90,8 @@ TEST_F(StageTest, LoadingAPictureMarksTheGalleryVariantOfThatName) {
       {"OP_LOAD_IMAGE 3, \"cg01a.bmp\"", 0, 0},
       {"OP_LOAD_IMAGE 2, \"cg06.bmp\"", -1, -1},
       {"OP_LOAD_IMAGE 2, \"ev\\\\cg06c.bmp\"", -1, -1},   // the whole name is compared
-      {"OP_LOAD_BACKGROUND 1, \"cg06c.bmp\"", -1, -1},  // backgrounds are not gallery pictures
+      {"OP_LOAD_BACKGROUND 1, \"cg06c.bmp\"", 5, 2},  // shown as a background, it is seen all the same
+      {"OP_LOAD_BACKGROUND 1, \"bg01.bmp\"", -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -289,6 +291,25 @@ TEST_F(StageTest, RestoreWithReloadShowsTheBackgroundAtOnceAndKeepsTheStage) {
   EXPECT_EQ(e().stageOverlaid, 0);
   EXPECT_EQ(e().stageTintColour, 0);
   EXPECT_EQ(e().stageFilter, 0);
+}
+
+TEST_F(StageTest, RestoreWithReloadAfterATransitionLeavesAStageForWhatFollows) {
+  // A transition or screen effect leaves no stage; the background brought
+  // back at once must give the next sprite and transition a stage to use.
+  WritePicture("bg02.bmp");
+  std::filesystem::create_directories(dir_ + "/chara");
+  ASSERT_TRUE(harness::WriteBmp32(dir_ + "/chara/c.bmp", 40, 60, [](int, int) { return 0xFF00FF00u; }));
+  plat::ForgetDirectoryListings();
+  Run("OP_LOAD_BACKGROUND 1, \"bg02.bmp\"");
+  harness::Replace(cdib[CDIB_STAGE], nullptr);
+  Run("OP_RESTORE_STAGE 1\nOP_LOAD_CHAR 0, \"c.bmp\"\nOP_PUT_CHAR 0, 0, 400, 100");
+  ASSERT_NE(cdib[CDIB_STAGE], nullptr);
+  EXPECT_NE(cdib[CDIB_STAGE], cdib[CDIB_BACKUP]);
+  EXPECT_EQ(Rgb(cdib[CDIB_STAGE], 5, 5), kTop);
+  EXPECT_EQ(Rgb(cdib[CDIB_STAGE], 5, 595), kBottom);
+  EXPECT_EQ(Rgb(cdib[CDIB_STAGE], 400, 130), 0x00FF00u) << "the sprite stands on the background";
+  EXPECT_EQ(Rgb(cdib[CDIB_BACKUP], 400, 130), kTop) << "the backup stays without sprites";
+  EXPECT_EQ(Rgb(cdib[CDIB_SCREEN], 400, 130), kTop);
 }
 
 TEST_F(StageTest, RestoreKeepsTheBackupWhenTheBackgroundCannotBeReadAgain) {

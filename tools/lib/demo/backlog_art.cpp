@@ -25,6 +25,9 @@ struct SArrowPlace {
   int cx, cy, dir;
   bool twice;
 };
+// The speaker-name plate of a row, relative to the row's top.
+constexpr int kNamePlateX = 4, kNamePlateTop = 6, kNamePlateW = 136, kNamePlateH = 32;
+
 constexpr SArrowPlace kArrows[4] = {{772, 400, -1, true}, {772, 451, -1, false}, {772, 494, 1, false}, {772, 546, 1, true}};
 
 }  // namespace
@@ -36,6 +39,13 @@ Picture BacklogBase(const Options& o) {
   const int alpha = static_cast<int>(o.Int("alpha", 170));
   const uint32_t accent = Colour(o, "accent", 0xE0D8B0);
   SetRect(d, 0, 0, 800, 600, veil, alpha);
+  // Each row's speaker name stands on a plate of its own, so that nothing
+  // of the game screen (the day and area plates, a place's name in the
+  // picture) shows through under it. Names are centred on x 68 from y 10.
+  for (int k = 0; k < 4; ++k) {
+    SetRect(d, kNamePlateX, 150 * k + kNamePlateTop, kNamePlateW, kNamePlateH, Mix(veil, 0x000000, 0.3), 255);
+    FillRect(d, kNamePlateX + 6, 150 * k + kNamePlateTop + kNamePlateH - 2, kNamePlateW - 12, 1, accent, 150);
+  }
   // Thin rules between the rows and a darker strip for the buttons.
   for (int k = 1; k < 4; ++k) FillSoftBar(d, 20, 150 * k - 2, 680, 4, accent, 90);
   SetRect(d, 738, 0, 62, 600, Mix(veil, 0x000000, 0.4), alpha + (255 - alpha) / 2);

@@ -6,8 +6,10 @@
 
 namespace demo {
 
-// 800x600 with alpha: the game screen dimmed behind four rows of 150 px, and
-// the strip at the right with the four scroll arrows and the close label.
+// 800x600 with alpha: the game screen dimmed behind four rows of 150 px, an
+// opaque plate under each row's speaker name ((4, 6) 136x32 from the row's
+// top), and the strip at the right with the four scroll arrows and the
+// close label.
 Picture BacklogBase(const Options& o);
 // 120x280 with alpha: the lit cells of the buttons, four back at (0,0) 52x60,
 // one back (0,60) 52x50, one forward (0,110) 52x54, four forward (0,164)

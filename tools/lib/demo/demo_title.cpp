@@ -231,10 +231,13 @@ bool BuildDemoTitle(const std::string& outDir, const DemoOptions& options, std::
   }
   if (!MakePictures(dataDir, out, error) || !MakeSounds(dataDir, out, error) || !MakeScripts(dataDir, out, error))
     return false;
-  if (options.packed) {
-    for (const char* folder : {"script", "bmp", "chara", "system", "se", "voice", "bgm"}) {
-      if (fs::is_directory(out / folder) && !PackFolder(out / folder, error)) return false;
-    }
+  return !options.packed || PackDemoTitle(outDir, error);
+}
+
+bool PackDemoTitle(const std::string& gameDir, std::string& error) {
+  const fs::path out(gameDir);
+  for (const char* folder : {"script", "bmp", "chara", "system", "se", "voice", "bgm"}) {
+    if (fs::is_directory(out / folder) && !PackFolder(out / folder, error)) return false;
   }
   return true;
 }

@@ -23,6 +23,10 @@ std::string DefaultDemoDataDir();
 // the first failure.
 bool BuildDemoTitle(const std::string& outDir, const DemoOptions& options, std::string& error);
 
+// Replaces each asset folder of a game written loose by a "PACKDAT." archive
+// beside it, as the packed variant is made.
+bool PackDemoTitle(const std::string& gameDir, std::string& error);
+
 // The stage flags the packed variant gives the n-th member of a folder:
 // every combination the archive reader decodes comes round in turn (members
 // above kQuickStagesAbove bytes only get the stages quick to encode).

@@ -149,4 +149,14 @@ Picture NoteMapParts(const Options& o) {
   return p;
 }
 
+void NotebookButtonCells(CDib* d, int x, const std::string& label) {
+  // Off: a flat grey plate with a faint label, so it reads as not there to
+  // press; on: the raised blue button with a white label.
+  FillRoundRect(d, x + 4, 4, 56, 54, 8, 0x34384A, 150);
+  DrawTextCentred(d, x + 32, 22, label, 0x70768C, 16);
+  FillRoundRect(d, x + 64 + 4, 4, 56, 54, 8, 0x505890, 220);
+  DrawTextCentred(d, x + 64 + 32, 22, label, 0xFFFFFF, 16, true);
+  FillRoundRect(d, x + 128 + 4, 4, 56, 54, 8, 0xFFE8A0, 120);
+}
+
 }  // namespace demo

@@ -1,8 +1,12 @@
 // The notebook screen's sheets for the demo title, cut at the geometry the
 // notebook reads them by.
 #pragma once
+#include <string>
+
 #include "demo/options.h"
 #include "demo/pictures.h"
+
+class CDib;
 
 namespace demo {
 
@@ -26,5 +30,10 @@ Picture NotePictures(const Options& o);
 Picture NoteMapLabels(const Options& o);
 // 256x46 with alpha: the view buttons and the name bar at (0, 24).
 Picture NoteMapParts(const Options& o);
+
+// The message window's notebook button in its sheet, three 64x62 cells
+// from (x, 0): the button switched off (window style 10: dim, its label
+// greyed), the button as it stands, and the light laid over it when hovered.
+void NotebookButtonCells(CDib* d, int x, const std::string& label);
 
 }  // namespace demo

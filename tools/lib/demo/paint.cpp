@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gfx/dib.h"
 
@@ -36,6 +37,14 @@ void Plot(CDib* d, int x, int y, uint32_t rgb, int alpha, double coverage) {
   if (!p) return;
   double as = Clamp01(alpha / 255.0 * coverage);
   if (as <= 0) return;
+  if (as >= 1) {
+    // Opaque paint replaces the pixel: what the blend below gives exactly.
+    p[0] = uint8_t(Channel(rgb, 0));
+    p[1] = uint8_t(Channel(rgb, 8));
+    p[2] = uint8_t(Channel(rgb, 16));
+    p[3] = 255;
+    return;
+  }
   double ad = p[3] / 255.0;
   double ao = as + ad * (1 - as);
   const int src[3] = {Channel(rgb, 0), Channel(rgb, 8), Channel(rgb, 16)};
@@ -65,12 +74,13 @@ void FillRect(CDib* d, int x, int y, int w, int h, uint32_t rgb, int alpha) {
 }
 
 void FillGradient(CDib* d, int x, int y, int w, int h, uint32_t from, uint32_t to, int alpha, bool horizontal) {
-  for (int j = 0; j < h; ++j) {
-    for (int i = 0; i < w; ++i) {
-      double t = horizontal ? (w > 1 ? double(i) / (w - 1) : 0) : (h > 1 ? double(j) / (h - 1) : 0);
-      Plot(d, x + i, y + j, Mix(from, to, t), alpha);
-    }
-  }
+  // The colour depends on the column (or the row) alone: mixed once each.
+  const int n = horizontal ? w : h;
+  if (n <= 0) return;
+  std::vector<uint32_t> colours(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) colours[size_t(k)] = Mix(from, to, n > 1 ? double(k) / (n - 1) : 0);
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) Plot(d, x + i, y + j, colours[size_t(horizontal ? i : j)], alpha);
 }
 
 void FillSoftBar(CDib* d, int x, int y, int w, int h, uint32_t rgb, int alpha) {

@@ -55,7 +55,7 @@ Picture SlotParts(const Options& o) {
   // Slot frames: a light card the captions are written on.
   FillRoundRect(d, 1, 1, 374, 91, 8, lit, 235);
   Frame(d, 2, 2, 372, 89, 3, rim, 255);
-  FillRoundRect(d, 1, 94, 374, 91, 8, plain, 200);
+  FillRoundRect(d, 1, 94, 374, 91, 8, plain, 240);
   Frame(d, 2, 95, 372, 89, 1, Mix(rim, plain, 0.5), 220);
   // Lit tabs and back.
   for (int i = 0; i < 6; ++i) Tab(d, 34 * i, 186, i, rim, 0xFFFFFF, 255);
@@ -77,12 +77,12 @@ Picture SlotNumbers(const Options& o) {
   Picture p = Clear(1080, 74);
   CDib* d = p.dib.get();
   const uint32_t c = Colour(o, "colour", 0x403870);
+  // Both digits on one line (half-width at 16 they fill the 18-pixel cell)
+  // and a rule under them.
   for (int n = 0; n < 60; ++n) {
-    const char tens[2] = {static_cast<char>('0' + (n + 1) / 10), 0};
-    const char ones[2] = {static_cast<char>('0' + (n + 1) % 10), 0};
-    DrawTextCentred(d, 18 * n + 9, 14, tens, c, 16);
-    DrawTextCentred(d, 18 * n + 9, 32, ones, c, 16);
-    FillRect(d, 18 * n + 4, 56, 10, 2, c, 200);
+    const char digits[3] = {static_cast<char>('0' + (n + 1) / 10), static_cast<char>('0' + (n + 1) % 10), 0};
+    DrawTextCentred(d, 18 * n + 9, 4, digits, c, 16);
+    FillRect(d, 18 * n + 3, 23, 12, 1, c, 200);
   }
   return p;
 }

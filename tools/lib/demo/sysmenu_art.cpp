@@ -30,6 +30,11 @@ constexpr int kLabelRight = 777;
 constexpr int kLabelTextTop = 206;
 constexpr int kLabelSize = 18;
 
+// The base's veil: light up to kVeilFrom, the option's alpha at kVeilDeep,
+// opaque from kOpaqueFrom (left of the window's hide, backlog and replay
+// buttons at x 687).
+constexpr int kVeilFrom = 400, kVeilDeep = 560, kOpaqueFrom = 660;
+
 const char* const kLabels[6] = {"CONFIG", "BACKLOG", "LOAD", "SAVE", "EXIT", "BACK"};
 
 // A rounded box with a rim, the body of every panel and button.
@@ -46,10 +51,16 @@ Picture SysMenuBase(const Options& o) {
   CDib* d = p.dib.get();
   const uint32_t c = Colour(o, "colour", 0x0A1030);
   const int alpha = static_cast<int>(o.Int("alpha", 170));
-  // A light veil over the game, deepening toward the entries on the right.
+  // A light veil over the game, deepening toward the entries on the right
+  // and opaque behind them, where the message window's buttons would
+  // otherwise show through the labels and captions.
   SetRect(d, 0, 0, 800, 600, c, alpha / 3);
-  for (int x = 400; x < 800; ++x) {
-    const int a = x < 600 ? alpha / 3 + (alpha - alpha / 3) * (x - 400) / 200 : alpha;
+  for (int x = kVeilFrom; x < 800; ++x) {
+    int a = 255;
+    if (x < kVeilDeep)
+      a = alpha / 3 + (alpha - alpha / 3) * (x - kVeilFrom) / (kVeilDeep - kVeilFrom);
+    else if (x < kOpaqueFrom)
+      a = alpha + (255 - alpha) * (x - kVeilDeep) / (kOpaqueFrom - kVeilDeep);
     SetRect(d, x, 0, 1, 600, c, a);
   }
   return p;

@@ -6,7 +6,8 @@
 
 namespace demo {
 
-// 800x600 with alpha: the shade the menu lays over the right of the screen.
+// 800x600 with alpha: the shade the menu lays over the screen, light at the
+// left, opaque from x 660 (behind the entries and the window's buttons).
 Picture SysMenuBase(const Options& o);
 // 140x600 with alpha: the title strip at the left edge.
 Picture SysMenuStrip(const Options& o);

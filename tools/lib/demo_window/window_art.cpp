@@ -5,6 +5,7 @@
 
 #include "content/content_tables.h"
 #include "demo/bmp_file.h"
+#include "demo/notebook_art.h"
 #include "demo/paint.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
@@ -87,12 +88,8 @@ CDib* ButtonSheet(Look look, const char* const* labels) {
   }
   FillCircle(d, 16, 46, 10, 0xFFFFE0, 200);
   FillCircle(d, 16, 46, 4, 0xFFFFFF, 255);
-  for (int k = 0; k < 3; ++k) {
-    const int x = 408 + 64 * k;
-    FillRoundRect(d, x + 4, 4, 56, 54, 8, k == 2 ? 0xFFE8A0 : 0x505890, k == 2 ? 110 : 220);
-    // "手帳": the notebook
-    if (k < 2) demo::DrawCp932(d, x + 16, 22, "\x8E\xE8\x92\xA0", 0xFFFFFF, 16);
-  }
+  // The notebook: off (style 10), as it stands, and its hover light.
+  demo::NotebookButtonCells(d, 408, "手帳");
   return d;
 }
 

@@ -1,0 +1,279 @@
+// The demo title's system-screen art against the places the screens put it:
+// what a marker, a glow or a plate covers once it lands where its screen
+// draws it, and what shows through a veil.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demo/demo_title.h"
+#include "demo/notebook_art.h"
+#include "demo/options.h"
+#include "demo/paint.h"
+#include "demo/pictures.h"
+#include "demo_window/window_art.h"
+#include "gfx/dib.h"
+#include "screens/config_screen.h"
+
+namespace {
+
+// The demo's own picture for a path of its list, made with its options.
+demo::Picture DemoPicture(const std::string& path) {
+  std::ifstream in(demo::DefaultDemoDataDir() + "/pictures.txt", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<demo::AssetLine> lines;
+  std::string error;
+  EXPECT_TRUE(demo::ParseAssetList(text.str(), lines, error)) << error;
+  for (const demo::AssetLine& a : lines)
+    if (a.path == path) return demo::MakePicture(a.maker, a.options);
+  ADD_FAILURE() << path << " is not in the demo's list";
+  return demo::Picture{};
+}
+
+int Alpha(uint32_t pixel) { return static_cast<int>(pixel >> 24); }
+
+// Bounds of the pixels in a rectangle of d that differ from pixel `plain`.
+struct SBox {
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;  // inclusive
+  bool Empty() const { return right < 0; }
+  int Width() const { return Empty() ? 0 : right - left + 1; }
+  int Height() const { return Empty() ? 0 : bottom - top + 1; }
+  double CentreX() const { return (left + right) / 2.0; }
+  double CentreY() const { return (top + bottom) / 2.0; }
+};
+SBox InkBox(const CDib* d, int x, int y, int w, int h, uint32_t plain) {
+  SBox b;
+  for (int yy = y; yy < y + h; ++yy)
+    for (int xx = x; xx < x + w; ++xx)
+      if (d->GetPixel(xx, yy) != plain) {
+        b.left = std::min(b.left, xx);
+        b.right = std::max(b.right, xx);
+        b.top = std::min(b.top, yy);
+        b.bottom = std::max(b.bottom, yy);
+      }
+  return b;
+}
+// The same for the pixels with any alpha.
+SBox AlphaBox(const CDib* d, int x, int y, int w, int h) {
+  SBox b;
+  for (int yy = y; yy < y + h; ++yy)
+    for (int xx = x; xx < x + w; ++xx)
+      if (Alpha(d->GetPixel(xx, yy)) > 0) {
+        b.left = std::min(b.left, xx - x);
+        b.right = std::max(b.right, xx - x);
+        b.top = std::min(b.top, yy - y);
+        b.bottom = std::max(b.bottom, yy - y);
+      }
+  return b;
+}
+
+// Every pixel of a rectangle has at least this alpha; the first that has
+// less is named.
+::testing::AssertionResult AlphaAtLeast(const CDib* d, int x, int y, int w, int h, int alpha) {
+  for (int yy = y; yy < y + h; ++yy)
+    for (int xx = x; xx < x + w; ++xx)
+      if (Alpha(d->GetPixel(xx, yy)) < alpha)
+        return ::testing::AssertionFailure() << "alpha " << Alpha(d->GetPixel(xx, yy)) << " at " << xx << "," << yy;
+  return ::testing::AssertionSuccess();
+}
+
+// --- settings screen ------------------------------------------------------------
+
+constexpr int kFirstBox = 6, kLastBox = 24, kSliders = 5;
+
+RECT Control(int n) {
+  static const CConfigScreen screen;
+  return screen.controlRect[n - 1];
+}
+
+TEST(DemoConfigArt, TheChosenMarkerAndTheHoverMarkFallOnTheirBoxAndNoLabelLiesUnderThem) {
+  demo::Picture base = DemoPicture("system/config_base.bmp");
+  demo::Picture sheet = DemoPicture("system/config_p.bmp");
+  ASSERT_TRUE(base.dib && sheet.dib);
+  const uint32_t panel = base.dib->GetPixel(5, 590);
+  for (int n = kFirstBox; n <= kLastBox; ++n) {
+    SCOPED_TRACE(testing::Message() << "box " << n);
+    const RECT r = Control(n);
+    // The area the screen restores when the marker moves away, the box
+    // itself excepted, is bare panel: no label reaches into it.
+    for (int y = r.top - 2; y < r.top + 10; ++y)
+      for (int x = r.left - 2; x < r.left + 20; ++x) {
+        if (x >= r.left && x < r.left + 10 && y >= r.top && y < r.top + 10) continue;
+        ASSERT_EQ(base.dib->GetPixel(x, y), panel) << x << "," << y;
+      }
+  }
+  // The marker, drawn at (left - 2, top - 2), fills the box's middle; the
+  // hover mark, drawn at (left, top), too, and stays inside the frame.
+  const SBox marker = AlphaBox(sheet.dib.get(), 180, 114, 22, 10);
+  EXPECT_EQ(Alpha(sheet.dib->GetPixel(180 + 2 + 5, 114 + 2 + 5)), 255);
+  EXPECT_EQ(Alpha(sheet.dib->GetPixel(180 + 2 + 4, 114 + 2 + 4)), 255);
+  EXPECT_LE(marker.left, 2 + 2) << "the marker starts inside the box";
+  const SBox hover = AlphaBox(sheet.dib.get(), 304, 16, 10, 10);
+  ASSERT_FALSE(hover.Empty());
+  EXPECT_GE(hover.left, 1);
+  EXPECT_GE(hover.top, 1);
+  EXPECT_LE(hover.right, 8);
+  EXPECT_LE(hover.bottom, 8);
+  EXPECT_GT(Alpha(sheet.dib->GetPixel(304 + 5, 16 + 5)), 128);
+}
+
+TEST(DemoConfigArt, SliderGroovesAndRowsKeepOffTheirNeighbours) {
+  demo::Picture base = DemoPicture("system/config_base.bmp");
+  ASSERT_TRUE(base.dib);
+  const uint32_t panel = base.dib->GetPixel(5, 590);
+  // Two rows above and below each slider, over its width, are bare: the
+  // auto-speed slider ends 5 rows above the skip boxes.
+  for (int n = 1; n <= kSliders; ++n) {
+    SCOPED_TRACE(testing::Message() << "slider " << n);
+    const RECT r = Control(n);
+    for (int y : {static_cast<int>(r.top) - 2, static_cast<int>(r.top) - 1, static_cast<int>(r.bottom),
+                  static_cast<int>(r.bottom) + 1})
+      for (int x = r.left; x < r.right; ++x) ASSERT_EQ(base.dib->GetPixel(x, y), panel) << x << "," << y;
+  }
+  // The auto-speed and skip labels at the left stand apart, each on its
+  // own control's line.
+  const SBox autoSpeed = InkBox(base.dib.get(), 40, 320, 85, 22, panel);
+  const SBox skip = InkBox(base.dib.get(), 40, 342, 85, 20, panel);
+  ASSERT_FALSE(autoSpeed.Empty() || skip.Empty());
+  EXPECT_GE(skip.top - autoSpeed.bottom, 3);
+  EXPECT_NEAR(autoSpeed.CentreY(), (Control(4).top + Control(4).bottom - 1) / 2.0, 2.0);
+  EXPECT_NEAR(skip.CentreY(), (Control(6).top + Control(6).bottom - 1) / 2.0, 2.0);
+}
+
+TEST(DemoConfigArt, EachGlowLightsTheFaceItStandsOver) {
+  demo::Picture base = DemoPicture("system/config_base.bmp");
+  demo::Picture sheet = DemoPicture("system/config_p.bmp");
+  demo::Picture voiceBase = DemoPicture("system/chara_v_base01.bmp");
+  demo::Picture voiceSheet = DemoPicture("system/chara_v_parts.bmp");
+  ASSERT_TRUE(base.dib && sheet.dib && voiceBase.dib && voiceSheet.dib);
+  struct Case {
+    const char* what;
+    const CDib* page;
+    RECT hit;  // the button's hit rectangle, where its face is looked for
+    const CDib* cells;
+    int cellX, cellY, w, h, atX, atY;
+  } cases[] = {
+      {"defaults", base.dib.get(), {673, 123, 783, 161}, sheet.dib.get(), 180, 16, 124, 32, 666, 116},
+      {"OK", base.dib.get(), {690, 414, 766, 439}, sheet.dib.get(), 88, 50, 88, 38, 684, 408},
+      {"cancel", base.dib.get(), {690, 448, 766, 473}, sheet.dib.get(), 88, 88, 88, 38, 684, 442},
+      {"voice page", base.dib.get(), {442, 458, 572, 476}, sheet.dib.get(), 180, 82, 142, 32, 436, 451},
+      {"voice OK", voiceBase.dib.get(), {476, 17, 552, 42}, voiceSheet.dib.get(), 239, 38, 92, 40, 468, 10},
+      {"voice cancel", voiceBase.dib.get(), {564, 17, 640, 42}, voiceSheet.dib.get(), 239, 78, 92, 40, 556, 10},
+      {"voice defaults", voiceBase.dib.get(), {672, 15, 782, 49}, voiceSheet.dib.get(), 0, 80, 122, 32, 666, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t panel = c.page->GetPixel(c.hit.left - 4, c.hit.top + 2);
+    const SBox face = InkBox(c.page, c.hit.left, c.hit.top, c.hit.right - c.hit.left, c.hit.bottom - c.hit.top, panel);
+    ASSERT_FALSE(face.Empty());
+    // The glow's light, weighted by its alpha, centres on the face.
+    double sum = 0, sx = 0, sy = 0;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const int a = Alpha(c.cells->GetPixel(c.cellX + x, c.cellY + y));
+        sum += a;
+        sx += a * (c.atX + x);
+        sy += a * (c.atY + y);
+      }
+    ASSERT_GT(sum, 0);
+    EXPECT_NEAR(sx / sum, face.CentreX(), 1.5);
+    EXPECT_NEAR(sy / sum, face.CentreY(), 1.5);
+    // And the face lies within the glow cell's place.
+    EXPECT_GE(face.top, c.atY);
+    EXPECT_LT(face.bottom, c.atY + c.h);
+  }
+}
+
+TEST(DemoConfigArt, TheVoicePageCoversTheMainPage) {
+  demo::Picture voiceBase = DemoPicture("system/chara_v_base01.bmp");
+  ASSERT_TRUE(voiceBase.dib);
+  EXPECT_TRUE(AlphaAtLeast(voiceBase.dib.get(), 0, 0, 800, 600, 255));
+}
+
+// --- backlog, save and load, system menu ---------------------------------------
+
+TEST(DemoBacklogArt, EachRowsSpeakerNameStandsOnAPlateOfItsOwn) {
+  demo::Picture base = DemoPicture("system/backlog_base.bmp");
+  ASSERT_TRUE(base.dib);
+  // Names are centred on x 68 at y 10 of the row in 24-pixel characters:
+  // four of them take 30..126. Nothing of the game screen shows under them.
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(AlphaAtLeast(base.dib.get(), 30, 150 * k + 8, 96, 28, 255));
+  }
+  // The text beside them keeps the veil.
+  EXPECT_LT(Alpha(base.dib->GetPixel(400, 60)), 255);
+}
+
+TEST(DemoSaveArt, SlotNumbersStandOnOneLine) {
+  demo::Picture numbers = DemoPicture("system/FilleNo.bmp");
+  ASSERT_TRUE(numbers.dib);
+  ASSERT_GE(numbers.dib->GetWidth(), 18 * 60);
+  for (int n = 0; n < 60; ++n) {
+    SCOPED_TRACE(n);
+    // The digits: both side by side in the cell's top rows.
+    const SBox digits = AlphaBox(numbers.dib.get(), 18 * n, 0, 18, 22);
+    ASSERT_FALSE(digits.Empty());
+    EXPECT_GE(digits.Width(), 11);
+    EXPECT_LE(digits.Height(), 16);
+  }
+}
+
+TEST(DemoSysMenuArt, TheWindowsButtonsDoNotShowBehindTheEntries) {
+  demo::Picture base = DemoPicture("system/sys_m_base.bmp");
+  ASSERT_TRUE(base.dib);
+  // From the hide, backlog and replay buttons (x 687) to the right edge,
+  // the notebook button (y 400) down: the window's buttons; above them the
+  // entries with their captions (x 674 on).
+  EXPECT_TRUE(AlphaAtLeast(base.dib.get(), 687, 400, 113, 200, 255));
+  EXPECT_TRUE(AlphaAtLeast(base.dib.get(), 674, 180, 126, 250, 255));
+  // The game stays in sight at the left.
+  EXPECT_LT(Alpha(base.dib->GetPixel(300, 300)), 128);
+}
+
+// --- message window -------------------------------------------------------------
+
+// Mean brightness of a cell's pixels weighted by their alpha, and its
+// brightest pixel, 0..255.
+struct SLight {
+  double mean = 0;
+  int peak = 0;
+};
+SLight LightOf(const CDib* d, int x0, int y0, int w, int h) {
+  SLight l;
+  double sum = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) {
+      const uint32_t p = d->GetPixel(x, y);
+      const int a = Alpha(p);
+      const int v = static_cast<int>(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3);
+      sum += v * a / 255.0;
+      if (a > 128) l.peak = std::max(l.peak, v);
+    }
+  l.mean = sum / (w * h);
+  return l;
+}
+
+TEST(DemoWindowArt, TheNotebookButtonSwitchedOffLooksOff) {
+  std::vector<std::unique_ptr<CDib>> sheets;
+  sheets.emplace_back(demo::NewSurface(600, 62, 0, 0));
+  demo::NotebookButtonCells(sheets.back().get(), 408, "手帳");
+  for (demo_window::Piece& p : demo_window::MakeWindowArt(demo_window::Look::kDemo))
+    if (p.path == "system/window_p.bmp" || p.path == "system/window_p3.bmp") sheets.push_back(std::move(p.dib));
+  ASSERT_EQ(sheets.size(), 3u);
+  for (const auto& sheet : sheets) {
+    // 408,0: off (style 10); 472,0: the button as it stands.
+    const SLight off = LightOf(sheet.get(), 408, 0, 64, 62);
+    const SLight on = LightOf(sheet.get(), 472, 0, 64, 62);
+    EXPECT_LT(off.mean, on.mean * 0.6);
+    EXPECT_LT(off.peak, 160) << "the label is greyed";
+    EXPECT_GT(on.peak, 230) << "the label is lit";
+  }
+}
+
+}  // namespace
