@@ -115,6 +115,8 @@ void ResetReel() {
 }
 }  // namespace diag
 
+int DemoSequenceState() { return g_reel.state; }
+
 bool RunDemoSequence(HWND hwnd) {
   SReel& r = g_reel;
   const int s = r.state;

@@ -25,6 +25,10 @@ extern CDib* g_dibParticle;
 // direction of travel, and the 80 effects wrap round.
 int StepTransitionEffect(int effect, int direction);
 
+// The effect reel's state, 0 (set up on the next call) to 43 (waiting for a
+// click to start over).
+int DemoSequenceState();
+
 // Drops what every scene holds (surfaces of its own, sounds, the point
 // field's picture) and puts each back to its set-up, for a host that moves
 // on to another scene or a test that runs them again.

@@ -53,10 +53,14 @@ int main(int argc, char** argv) {
       scene = (scene + 1) % 9;
       ticks = 0;
     }
-    if (ticks == 0) std::printf("test-scenes: %s\n", g_testScenes[scene].name);
+    if (ticks == 0) {
+      std::printf("test-scenes: %s\n", g_testScenes[scene].name);
+      std::fflush(stdout);
+    }
     ++ticks;
     return g_testScenes[scene].run(window);
   };
   const int code = devhost::Run(host);
+  ResetTestScenes();
   return code;
 }
