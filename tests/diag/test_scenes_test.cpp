@@ -170,6 +170,17 @@ const SceneCase& Find(const char* name) {
   return all.front();
 }
 
+TEST(BenchArt, SheetsCoverWhatTheScenesCut) {
+  harness::ExpectSheets({{"bench_splash", 60, 16, 32},  // three 20x16 splash frames
+                         {"bench_glint", 64, 64, 32},
+                         {"bench_dot", 16, 16, 32},
+                         {"bench_faces", 600, 252, 32},  // eleven 120x84 faces, five a row
+                         {"bench_rule", 800, 600, 24},
+                         {"bench_scene", 800, 600, 24},
+                         {"debug_list_base", 800, 600, 24}},
+                        harness::SheetSize::kExact);
+}
+
 // --- the transition browser ---------------------------------------------------------
 
 TEST(TransitionBrowser, StepsPassOverTheEffectsItCannotShowAndWrapRound) {
