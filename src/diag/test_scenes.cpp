@@ -117,10 +117,15 @@ void ShowAlpha(CDib* pic, int x, int y) {
 
 void SetTitle(HWND hwnd, const char* text) { plat::SetWindowText(hwnd, text); }
 
-// A character standing on the stage's floor, its centre on cx.
-void ComposeCharacter(CBlend& blend, CDib* dst, CDib* chara, int cx) {
+// A character standing on the stage's floor, its left edge at x.
+void ComposeCharacterAt(CBlend& blend, CDib* dst, CDib* chara, int x) {
   const int w = WidthOf(chara), h = HeightOf(chara);
-  blend.ComposeLayer(dst, cx - w / 2, 600 - h, chara, 0, 0, w, h, 0);
+  blend.ComposeLayer(dst, x, 600 - h, chara, 0, 0, w, h, 0);
+}
+
+// The same with its centre on cx.
+void ComposeCharacter(CBlend& blend, CDib* dst, CDib* chara, int cx) {
+  ComposeCharacterAt(blend, dst, chara, cx - WidthOf(chara) / 2);
 }
 
 CDib* ClearSurface(int slot, HWND hwnd) {
@@ -151,8 +156,8 @@ bool RunRainTest(HWND hwnd) {
     LoadSlot(7, hwnd, g_testSceneCharacters[1]);
     s.blend = std::make_unique<CBlend>();
     CDib* layer = ClearSurface(20, hwnd);
-    ComposeCharacter(*s.blend, layer, cdib[3], 100);
-    ComposeCharacter(*s.blend, layer, cdib[7], 300);
+    ComposeCharacterAt(*s.blend, layer, cdib[3], 100);
+    ComposeCharacterAt(*s.blend, layer, cdib[7], 300);
     s.rain.Seed();
     s.state = 1;
   }
