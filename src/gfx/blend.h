@@ -22,6 +22,10 @@ class CBlend {
   bool ScreenAlpha(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w, int h, int opacity);
   bool ComposeLayer(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w, int h, int ignored);
   bool Add(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w, int h, int opacity);
+  // Each pixel the mean of its own row and `pairs` rows above and below it
+  // in the source (rows past the source's edge repeat the edge row); only
+  // the bench scenes use it.
+  bool BlurVerticalPairs(CDib* dst, int x, int y, CDib* src, int sx, int sy, int w, int h, int pairs);
 };
 
 // Made and deleted by the scenario engine.

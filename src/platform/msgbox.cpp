@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -40,6 +41,7 @@ constexpr int kBoxMargin = 24;
 constexpr int kButtonW = 88, kButtonH = 26, kButtonGap = 10, kStripH = 46;
 constexpr uint32_t kTextRgb = 0x000000, kPaneRgb = 0xFFFFFF, kStripRgb = 0xF0F0F0;
 constexpr uint32_t kButtonRgb = 0xE1E1E1, kButtonEdgeRgb = 0xADADAD, kFocusRgb = 0x0078D7;
+constexpr int kIconSize = 32, kIconGap = 14;
 
 std::function<void(SDL_Window*)>& BoxShownHook() {
   static std::function<void(SDL_Window*)> hook;
@@ -122,8 +124,11 @@ struct OwnBox {
   std::vector<std::vector<uint32_t>> lines;
   int ascent = 0, lineH = 0;
   BoxButtons buttons = kBoxOk;
+  BoxIcon icon = kIconNone;
   int focus = 0;  // the button Enter presses
   Canvas canvas;
+
+  int TextLeft() const { return kBoxMargin + (icon == kIconQuestion ? kIconSize + kIconGap : 0); }
 
   int Count() const { return buttons == kBoxOkCancel ? 2 : 1; }
   int Result(int button) const { return button == 1 ? kIdCancel : kIdOk; }
@@ -136,17 +141,19 @@ struct OwnBox {
     int textW = 0;
     for (const auto& line : lines) textW = std::max(textW, LineWidth(font, line));
     const int buttonsW = Count() * kButtonW + (Count() - 1) * kButtonGap;
-    canvas.w = std::clamp(std::max(textW, buttonsW) + 2 * kBoxMargin, 240, 1000);
-    canvas.h = std::min(2 * kBoxMargin + int(lines.size()) * lineH + kStripH, 700);
+    canvas.w = std::clamp(std::max(textW + TextLeft() - kBoxMargin, buttonsW) + 2 * kBoxMargin, 240, 1000);
+    const int textH = std::max(int(lines.size()) * lineH, icon == kIconQuestion ? kIconSize : 0);
+    canvas.h = std::min(2 * kBoxMargin + textH + kStripH, 700);
     canvas.px.assign(size_t(canvas.w) * size_t(canvas.h), kPaneRgb);
   }
   void Draw() {
     Canvas& c = canvas;
     c.Fill(0, 0, c.w, c.h, kPaneRgb);
     c.Fill(0, c.h - kStripH, c.w, kStripH, kStripRgb);
+    if (icon == kIconQuestion) DrawQuestionMark(kBoxMargin, kBoxMargin);
     int y = kBoxMargin;
     for (const auto& line : lines) {
-      DrawLine(c, font, line, kBoxMargin, y + ascent, kTextRgb);
+      DrawLine(c, font, line, TextLeft(), y + ascent, kTextRgb);
       y += lineH;
     }
     static const std::vector<uint32_t> kLabels[2] = {{'O', 'K'}, {'C', 'a', 'n', 'c', 'e', 'l'}};
@@ -158,6 +165,19 @@ struct OwnBox {
       const int lw = LineWidth(font, kLabels[i]);
       DrawLine(c, font, kLabels[i], r.x + (r.w - lw) / 2, r.y + (r.h - lineH) / 2 + ascent, kTextRgb);
     }
+  }
+  // A blue disc with a white "?" in its middle.
+  void DrawQuestionMark(int x0, int y0) {
+    const double r = kIconSize / 2.0, cx = x0 + r, cy = y0 + r;
+    for (int y = y0; y < y0 + kIconSize; ++y)
+      for (int x = x0; x < x0 + kIconSize; ++x) {
+        const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+        const double inside = r - std::sqrt(dx * dx + dy * dy);
+        canvas.Blend(x, y, kFocusRgb, int(std::clamp(inside, 0.0, 1.0) * 64));
+      }
+    static const std::vector<uint32_t> kMark = {'?'};
+    const int w = LineWidth(font, kMark);
+    DrawLine(canvas, font, kMark, int(cx) - w / 2, int(cy) - lineH / 2 + ascent + 2, 0xFFFFFF);
   }
   void Present(SDL_Window* window) {
     SDL_Surface* dst = SDL_GetWindowSurface(window);
@@ -176,7 +196,7 @@ struct OwnBox {
 // signal to end the program closes it (Cancel, or OK when that is the only
 // button) and is passed on, so the program then ends as it would without a
 // box.
-int ShowOwnBox(const char* text, const char* caption, BoxButtons buttons) {
+int ShowOwnBox(const char* text, const char* caption, BoxButtons buttons, BoxIcon icon) {
   const bool initHere = !SDL_WasInit(SDL_INIT_VIDEO);
   if (initHere && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
   struct VideoRef {  // what was started here is stopped here
@@ -191,6 +211,7 @@ int ShowOwnBox(const char* text, const char* caption, BoxButtons buttons) {
     return 0;
   OwnBox box;
   box.buttons = buttons;
+  box.icon = icon;
   FontParams fp;
   fp.height = kBoxTextHeight;
   fp.faceName = "IPAGothic";
@@ -314,7 +335,7 @@ void SetBoxAnswerer(std::function<int(const RecordedBox&)> answerer) {
   Answerer() = std::move(answerer);
 }
 
-int MessageBox(const char* textCp932, const char* captionCp932, BoxButtons buttons) {
+int MessageBox(const char* textCp932, const char* captionCp932, BoxButtons buttons, BoxIcon icon) {
   const char* text = textCp932 ? textCp932 : "";
   const char* caption = captionCp932 ? captionCp932 : "";
   // A present put off as too soon would otherwise wait for the box to close
@@ -322,7 +343,7 @@ int MessageBox(const char* textCp932, const char* captionCp932, BoxButtons butto
   impl::PresentPending();
 
   if (Headless()) {
-    RecordedBox box{text, caption, buttons};
+    RecordedBox box{text, caption, buttons, icon};
     std::function<int(const RecordedBox&)> answerer;
     {
       std::lock_guard<std::mutex> lock(g_boxMu);
@@ -335,7 +356,7 @@ int MessageBox(const char* textCp932, const char* captionCp932, BoxButtons butto
     return answer == kIdCancel ? kIdCancel : kIdOk;
   }
 
-  const int own = ShowOwnBox(text, caption, buttons);
+  const int own = ShowOwnBox(text, caption, buttons, icon);
   if (own != 0) return own;
 
   // Our own box could not be made: SDL's (it needs X core fonts for
@@ -350,7 +371,8 @@ int MessageBox(const char* textCp932, const char* captionCp932, BoxButtons butto
   if (buttons == kBoxOkCancel)
     data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kIdCancel, "Cancel"};
   SDL_MessageBoxData box{};
-  box.flags = buttons == kBoxOk ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+  // SDL has no question look; a question is at least not shown as an error.
+  box.flags = buttons == kBoxOk && icon != kIconQuestion ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
   box.window = SdlMainWindow();
   box.title = utf8Caption.c_str();
   box.message = utf8Text.c_str();

@@ -17,14 +17,17 @@ namespace plat {
 
 enum BoxButtons { kBoxOk = 0, kBoxOkCancel = 1 };
 enum BoxResult { kIdOk = 1, kIdCancel = 2 };
+// The picture beside the text: none, or the question mark of a box that asks.
+enum BoxIcon { kIconNone = 0, kIconQuestion = 1 };
 
-int MessageBox(const char* textCp932, const char* captionCp932, BoxButtons buttons);
+int MessageBox(const char* textCp932, const char* captionCp932, BoxButtons buttons, BoxIcon icon = kIconNone);
 
 // Headless backend.
 struct RecordedBox {
   std::string text;     // cp932
   std::string caption;  // cp932
   BoxButtons buttons;
+  BoxIcon icon = kIconNone;
 };
 std::vector<RecordedBox>& RecordedBoxes();
 // Decides the answer for each box; default answers OK.

@@ -356,6 +356,12 @@ void RaiseWindow(HWND window) {
   if (!Headless()) impl::SdlRaise(window);
 }
 
+void SetWindowText(HWND window, const char* titleCp932) {
+  if (!window || window != g_window) return;
+  window->titleUtf8 = Cp932ToUtf8(titleCp932 ? titleCp932 : "");
+  if (!Headless()) impl::SdlSetTitle(window);
+}
+
 std::string WindowTitleUtf8(HWND window) {
   return window && window == g_window ? window->titleUtf8 : std::string();
 }

@@ -93,6 +93,8 @@ bool IsFullScreen(HWND window);
 void WarpCursor(HWND window, int x, int y);
 // Brings the window to the front (asked for by a second start).
 void RaiseWindow(HWND window);
+// The title bar's text (cp932 in, shown as UTF-8).
+void SetWindowText(HWND window, const char* titleCp932);
 std::string WindowTitleUtf8(HWND window);
 
 }  // namespace plat

@@ -59,6 +59,7 @@ void SdlPresent(PlatWindow* w, const RECT& r, bool all);
 void SdlSetFullScreen(PlatWindow* w, bool on);
 void SdlWarp(PlatWindow* w, int x, int y);
 void SdlRaise(PlatWindow* w);
+void SdlSetTitle(PlatWindow* w);
 
 void HeadlessCreate(PlatWindow* w);
 void HeadlessShow(PlatWindow* w);

@@ -359,4 +359,8 @@ void SdlRaise(PlatWindow* w) {
   SDL_RaiseWindow(w->sdlWindow);
 }
 
+void SdlSetTitle(PlatWindow* w) {
+  if (w->sdlWindow) SDL_SetWindowTitle(w->sdlWindow, w->titleUtf8.c_str());
+}
+
 }  // namespace plat::impl

@@ -109,6 +109,37 @@ TEST_F(OwnBoxTest, JapaneseTextIsDrawnWithTheProgramsGlyphs) {
   EXPECT_GE(best, inked * 9 / 10) << "of " << inked;
 }
 
+// A box that asks shows the question mark on a blue disc before its text,
+// which moves right to make room; a plain box shows no disc.
+TEST_F(OwnBoxTest, AQuestionShowsItsMarkBesideTheText) {
+  struct Look {
+    plat::BoxIcon icon;
+    int blue;        // pixels of the disc's blue in the box's top-left 64x64
+    int firstInked;  // leftmost dark text column in the text's band
+  };
+  auto look = [&](plat::BoxIcon icon) {
+    Shot shot;
+    plat::SetBoxShownHook([&](SDL_Window* window) {
+      shot = Take(window);
+      Push(window, SDL_KEYDOWN, SDLK_RETURN);
+    });
+    EXPECT_EQ(plat::MessageBox(kQuestion, "Korvanse", plat::kBoxOkCancel, icon), plat::kIdOk);
+    Look l{icon, 0, shot.w};
+    if (shot.w == 0) return l;
+    for (int y = 0; y < std::min(64, shot.h); ++y)
+      for (int x = 0; x < std::min(64, shot.w); ++x) l.blue += shot.At(x, y) == 0x0078D7;
+    for (int y = 24; y < 40; ++y)
+      for (int x = 0; x < shot.w; ++x)
+        if ((shot.At(x, y) & 0xFF) < 0x60 && (shot.At(x, y) >> 16) < 0x60) l.firstInked = std::min(l.firstInked, x);
+    return l;
+  };
+  const Look plain = look(plat::kIconNone);
+  const Look asking = look(plat::kIconQuestion);
+  EXPECT_EQ(plain.blue, 0);
+  EXPECT_GT(asking.blue, 400);  // most of a 32-pixel disc
+  EXPECT_GE(asking.firstInked, plain.firstInked + 32);
+}
+
 TEST_F(OwnBoxTest, EachWayOfAnswering) {
   // The rightmost button's middle, found by its face colour.
   auto cancelAt = [](const Shot& s, int* x, int* y) {

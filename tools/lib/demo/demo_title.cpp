@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -69,21 +70,23 @@ bool ReadList(const std::string& dataDir, const char* list, std::vector<AssetLin
   return true;
 }
 
-bool MakePictures(const std::string& dataDir, const fs::path& out, std::string& error) {
+bool MakePictures(const std::string& dataDir, const fs::path& out, std::string& error,
+                  const char* list = "pictures.txt", const std::function<bool(const std::string&)>& wanted = nullptr) {
   std::vector<AssetLine> lines;
-  if (!ReadList(dataDir, "pictures.txt", lines, error)) return false;
+  if (!ReadList(dataDir, list, lines, error)) return false;
   for (const AssetLine& a : lines) {
+    if (wanted && !wanted(a.path)) continue;
     if (!SafeRelative(a.path)) {
-      error = Where("pictures.txt", a) + "the path must stay inside the game directory";
+      error = Where(list, a) + "the path must stay inside the game directory";
       return false;
     }
     Picture p = MakePicture(a.maker, a.options);
     if (!p.dib) {
-      error = Where("pictures.txt", a) + "no picture maker \"" + a.maker + "\"";
+      error = Where(list, a) + "no picture maker \"" + a.maker + "\"";
       return false;
     }
     if (!WriteBmp((out / a.path).string(), *p.dib, p.bits)) {
-      error = Where("pictures.txt", a) + "cannot write the picture";
+      error = Where(list, a) + "cannot write the picture";
       return false;
     }
   }
@@ -110,23 +113,25 @@ bool MakeSound(const AssetLine& a, oggenc::Pcm& pcm) {
   return true;
 }
 
-bool MakeSounds(const std::string& dataDir, const fs::path& out, std::string& error) {
+bool MakeSounds(const std::string& dataDir, const fs::path& out, std::string& error,
+                const char* list = "sounds.txt", const std::function<bool(const std::string&)>& wanted = nullptr) {
   std::vector<AssetLine> lines;
-  if (!ReadList(dataDir, "sounds.txt", lines, error)) return false;
+  if (!ReadList(dataDir, list, lines, error)) return false;
   for (const AssetLine& a : lines) {
+    if (wanted && !wanted(a.path)) continue;
     if (!SafeRelative(a.path)) {
-      error = Where("sounds.txt", a) + "the path must stay inside the game directory";
+      error = Where(list, a) + "the path must stay inside the game directory";
       return false;
     }
     oggenc::Pcm pcm;
     if (!MakeSound(a, pcm)) {
-      error = Where("sounds.txt", a) + "no sound maker \"" + a.maker + "\"";
+      error = Where(list, a) + "no sound maker \"" + a.maker + "\"";
       return false;
     }
     std::error_code ec;
     fs::create_directories((out / a.path).parent_path(), ec);
     if (!oggenc::EncodeFile(pcm, (out / a.path).string(), float(a.options.Num("quality", 0.3)))) {
-      error = Where("sounds.txt", a) + "cannot encode the sound";
+      error = Where(list, a) + "cannot encode the sound";
       return false;
     }
   }
@@ -220,6 +225,13 @@ uint32_t DemoMemberStages(size_t n, size_t size) {
   return kStages[n % (sizeof kStages / sizeof kStages[0])];
 }
 
+bool BuildBenchAssets(const std::string& outDir, const std::string& dataDir,
+                      const std::function<bool(const std::string&)>& wanted, std::string& error) {
+  const std::string data = dataDir.empty() ? DefaultDemoDataDir() : dataDir;
+  return MakePictures(data, fs::path(outDir), error, "bench_pictures.txt", wanted) &&
+         MakeSounds(data, fs::path(outDir), error, "bench_sounds.txt", wanted);
+}
+
 bool BuildDemoTitle(const std::string& outDir, const DemoOptions& options, std::string& error) {
   std::string dataDir = options.dataDir.empty() ? DefaultDemoDataDir() : options.dataDir;
   fs::path out(outDir);
@@ -231,6 +243,7 @@ bool BuildDemoTitle(const std::string& outDir, const DemoOptions& options, std::
   }
   if (!MakePictures(dataDir, out, error) || !MakeSounds(dataDir, out, error) || !MakeScripts(dataDir, out, error))
     return false;
+  if (options.bench && !BuildBenchAssets(outDir, dataDir, nullptr, error)) return false;
   return !options.packed || PackDemoTitle(outDir, error);
 }
 

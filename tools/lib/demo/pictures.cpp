@@ -9,6 +9,7 @@
 #include "content/content_tables.h"
 #include "demo/backlog_art.h"
 #include "demo/cards_art.h"
+#include "demo/debug_art.h"
 #include "demo/ending_art.h"
 #include "demo/choice_art.h"
 #include "demo/config_art.h"
@@ -468,6 +469,14 @@ const std::map<std::string, Maker>& Makers() {
       {"preview_sheet", PreviewSheet},
       {"preview_panel", PreviewPanel},
       {"credits_base", CreditsBase},
+      {"debug_list_base", DebugListBase},
+      {"bench_scene", BenchScene},
+      {"bench_rain", BenchRain},
+      {"bench_splash", BenchSplash},
+      {"bench_rule", BenchRule},
+      {"bench_glint", BenchGlint},
+      {"bench_dot", BenchDot},
+      {"bench_faces", BenchFaces},
   };
   return kMakers;
 }
