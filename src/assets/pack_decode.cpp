@@ -585,11 +585,28 @@ void WalkSerial(const uint32_t* links, uint32_t start, uint8_t* o, size_t m) {
   }
 }
 
+// The same, two bytes a dependent load: a first pass, whose loads do
+// not wait on each other, gives each row the link two steps on (pairs), and
+// the walk then loads links[r] and pairs[r] side by side.
+void WalkPaired(const uint32_t* links, uint32_t* pairs, uint32_t start, uint8_t* o, size_t m, size_t rows) {
+  for (size_t r = 0; r < rows; ++r) pairs[r] = links[links[r] & kRowMask];
+  uint32_t r = start;
+  size_t k = 0;
+  for (; k + 2 <= m; k += 2) {
+    const uint32_t e1 = links[r], e2 = pairs[r];
+    o[k] = static_cast<uint8_t>(e1 >> 24);
+    o[k + 1] = static_cast<uint8_t>(e2 >> 24);
+    r = e2 & kRowMask;
+  }
+  if (k < m) o[k] = static_cast<uint8_t>(links[r] >> 24);
+}
+
 // The first `steps` bytes of the serial walk (*row: the row it stopped at),
-// and whether its loads went mostly to cache lines it had not touched
+// and whether nearly all its loads went to cache lines it had not touched
 // lately. Smooth data (pictures) walks its rows in a few forward streams the
-// cache follows, where the serial walk is fastest; text jumps about, where
-// walking pieces side by side hides the misses.
+// cache follows, where the serial walk is fastest, and so does a sprite
+// whose walk misses often but stays in the larger caches; text jumps about,
+// where walking pieces side by side hides the misses.
 bool WalkScatters(const uint32_t* links, uint32_t start, uint8_t* o, size_t steps, uint32_t* row) {
   constexpr uint32_t kLines = 4096;  // a 256 KiB cache of 64-byte lines
   uint32_t tag[kLines];
@@ -605,7 +622,7 @@ bool WalkScatters(const uint32_t* links, uint32_t start, uint8_t* o, size_t step
     tag[line % kLines] = line;
   }
   *row = r;
-  return misses * 4 > steps;
+  return misses * 8 > steps * 7;
 }
 
 // The same walk, cut into pieces at sample rows (every 4096th row and the
@@ -756,9 +773,14 @@ void BuildLinks(const uint8_t* last, size_t m, uint32_t* links) {
 // The link table, grown once to the largest block seen and kept (only the
 // main thread decodes). Huge pages, where the system gives them, spare the
 // random walk a page-table miss on almost every step.
-uint32_t* LinkTable(size_t m) {
-  static uint32_t* table = nullptr;
-  static size_t capacity = 0;
+struct WalkTable {
+  uint32_t* table = nullptr;
+  size_t capacity = 0;
+};
+
+uint32_t* GrowTable(WalkTable& t, size_t m) {
+  uint32_t*& table = t.table;
+  size_t& capacity = t.capacity;
   if (m <= capacity) return table;
   constexpr size_t kHuge = 2u << 20;
   size_t bytes = (m * sizeof(uint32_t) + kHuge - 1) / kHuge * kHuge;
@@ -769,6 +791,16 @@ uint32_t* LinkTable(size_t m) {
   table = static_cast<uint32_t*>(p);
   capacity = bytes / sizeof(uint32_t);
   return table;
+}
+
+uint32_t* LinkTable(size_t m) {
+  static WalkTable links;
+  return GrowTable(links, m);
+}
+
+uint32_t* PairTable(size_t m) {
+  static WalkTable pairs;
+  return GrowTable(pairs, m);
 }
 
 }  // namespace
@@ -790,16 +822,21 @@ int DecodeBwt(const uint8_t* in, size_t size, std::vector<uint8_t>& out) {
   uint32_t* links = LinkTable(m);
   if (links == nullptr) return PACK_DECODE_TOO_BIG;
   BuildLinks(last, m, links);
-  // Small blocks stay in the cache, where the plain walk is fastest.
+  // Small blocks stay in the cache, where the serial walk is fastest; the
+  // pair table is made only for a serial walk.
   constexpr size_t kProbe = 4096;
-  if (m < (1u << 18)) {
-    WalkSerial(links, primary, out.data(), m);
+  uint32_t row = primary;
+  size_t done = 0;
+  if (m >= (1u << 18)) {
+    if (WalkScatters(links, primary, out.data(), kProbe, &row) && WalkInterleaved(links, primary, out.data(), m))
+      return PACK_DECODE_OK;
+    done = kProbe;
+  }
+  uint32_t* pairs = PairTable(m);
+  if (pairs == nullptr) {
+    WalkSerial(links, row, out.data() + done, m - done);
   } else {
-    uint32_t row = 0;
-    if (!WalkScatters(links, primary, out.data(), kProbe, &row) ||
-        !WalkInterleaved(links, primary, out.data(), m)) {
-      WalkSerial(links, row, out.data() + kProbe, m - kProbe);
-    }
+    WalkPaired(links, pairs, row, out.data() + done, m - done, m);
   }
   return PACK_DECODE_OK;
 }

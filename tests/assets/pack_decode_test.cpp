@@ -216,6 +216,26 @@ TEST(PackBwt, LargeBlocksMatchThePlainWalk) {
   }
 }
 
+// The serial walk goes two rows a step: blocks of odd and even lengths, from
+// any start row, small (walked at once) and large (walked after a probe of
+// their first rows), give what the plain walk gives.
+TEST(PackBwt, OddAndEvenLengthsFromAnyRowMatchThePlainWalk) {
+  std::mt19937 rng(11);
+  struct Case {
+    size_t m;
+    int alphabet;
+  } cases[] = {{1, 3}, {2, 3}, {3, 256}, {4, 2}, {4097, 5}, {4098, 256}, {300001, 4}, {300002, 200}};
+  for (const Case& c : cases) {
+    Bytes block(c.m + 4);
+    // Mostly one value with scattered others, as a sprite's clear parts.
+    for (size_t i = 0; i < c.m; ++i) block[i] = rng() % 4 ? 7 : static_cast<uint8_t>(rng() % c.alphabet);
+    for (uint32_t primary : {uint32_t{0}, static_cast<uint32_t>(c.m / 2), static_cast<uint32_t>(c.m - 1)}) {
+      for (int i = 0; i < 4; ++i) block[c.m + i] = static_cast<uint8_t>(primary >> (24 - 8 * i));
+      EXPECT_EQ(Decode(DecodeBwt, block), ReferenceInverseBwt(block)) << c.m << " from " << primary;
+    }
+  }
+}
+
 TEST(PackStages, RoundTripEveryStageOnEverySample) {
   struct Stage {
     const char* name;
