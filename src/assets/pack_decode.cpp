@@ -303,6 +303,16 @@ KORV_SSSE3 int DecodeRankShuffled(const uint8_t* in, size_t size, std::vector<ui
     uint32_t found = static_cast<uint32_t>(_mm_movemask_epi8(
                          _mm_cmpeq_epi8(list, _mm_set1_epi8(static_cast<char>(low))))) &
                      ((1u << listed) - 1);
+    // A literal not listed yet (most of them) shifts the whole list up one
+    // byte: the bytes past the listed ones are never read, so the list does
+    // not wait for where a table says the value goes.
+    if ((bits.buf >> 63) == 0 && found == 0 && bits.count >= 9) {
+      bits.Skip(9);
+      listed += listed < 15 ? 1 : 0;
+      list = _mm_or_si128(_mm_slli_si128(list, 1), _mm_cvtsi32_si128(static_cast<int>(low)));
+      o[k++] = static_cast<uint8_t>(low);
+      continue;
+    }
     uint32_t v, at;
     bool literal;
     if (!RankItem(bits, listed, found, &v, &at, &literal)) {
