@@ -209,9 +209,9 @@ int DecodeRankPlain(const uint8_t* in, size_t size, std::vector<uint8_t>& out, u
 #define KORV_SSSE3 __attribute__((target("ssse3")))
 
 // Several rank items at once: a run of rank items (no literal) in the next
-// twelve bits only reorders the list's first bytes and outputs some of
+// fourteen bits only reorders the list's first bytes and outputs some of
 // them, so one byte shuffle gives the outputs and another the new list.
-constexpr int kRankKeyBits = 12;
+constexpr int kRankKeyBits = 14;
 struct RankShuffles {
   // Per key: bits used (0: take one item at a time), items << 4, largest
   // rank << 8, shuffle index << 16.
@@ -281,7 +281,7 @@ KORV_SSSE3 int DecodeRankShuffled(const uint8_t* in, size_t size, std::vector<ui
     int used = static_cast<int>(e & 15);
     auto fast = [&] { return used != 0 && used <= bits.count && n - k >= 16 && ((e >> 8) & 15) <= listed; };
     if (fast()) {
-      // A refill leaves at least 56 bits and a step takes at most 12, so
+      // A refill leaves at least 56 bits and a step takes at most 14, so
       // four steps go by before the next: the bit reader's load then stays
       // off the path from one step to the next.
       for (int step = 0;;) {
