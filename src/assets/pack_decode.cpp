@@ -612,11 +612,10 @@ void WalkPaired(const uint32_t* links, uint32_t* pairs, uint32_t start, uint8_t*
 }
 
 // The first `steps` bytes of the serial walk (*row: the row it stopped at),
-// and whether nearly all its loads went to cache lines it had not touched
+// and whether its loads went mostly to cache lines it had not touched
 // lately. Smooth data (pictures) walks its rows in a few forward streams the
-// cache follows, where the serial walk is fastest, and so does a sprite
-// whose walk misses often but stays in the larger caches; text jumps about,
-// where walking pieces side by side hides the misses.
+// cache follows, where the serial walk is fastest; text jumps about, where
+// walking pieces side by side hides the misses.
 bool WalkScatters(const uint32_t* links, uint32_t start, uint8_t* o, size_t steps, uint32_t* row) {
   constexpr uint32_t kLines = 4096;  // a 256 KiB cache of 64-byte lines
   uint32_t tag[kLines];
@@ -632,7 +631,7 @@ bool WalkScatters(const uint32_t* links, uint32_t start, uint8_t* o, size_t step
     tag[line % kLines] = line;
   }
   *row = r;
-  return misses * 8 > steps * 7;
+  return misses * 4 > steps;
 }
 
 // The same walk, cut into pieces at sample rows (every 4096th row and the
@@ -646,6 +645,9 @@ bool WalkInterleaved(const uint32_t* links, uint32_t start, uint8_t* o, size_t m
   constexpr uint32_t kSpacing = 4096;
   constexpr int kWalkers = 32;
   constexpr size_t kChunk = 16384;
+  // Chunks lie a cache line more than their size apart: at a multiple of
+  // the page size the walkers' stores would all fall into one cache set.
+  constexpr size_t kChunkStride = kChunk + 64;
   const uint32_t regular = static_cast<uint32_t>((m + kSpacing - 1) / kSpacing);
   const uint32_t startId = regular;  // the start row has an id of its own
   auto idOf = [&](uint32_t r) { return r == start ? startId : r / kSpacing; };
@@ -657,7 +659,7 @@ bool WalkInterleaved(const uint32_t* links, uint32_t start, uint8_t* o, size_t m
   fragments.reserve(regular + m / kChunk + kWalkers + 1);
   // Every row is walked at most once, so the walkers fill at most m bytes
   // plus the unused ends of their last chunks.
-  std::vector<uint8_t> scratch((m / kChunk + kWalkers + 1) * kChunk);
+  std::vector<uint8_t> scratch((m / kChunk + kWalkers + 1) * kChunkStride);
   size_t chunks = 0;
 
   // Walkers step in lock-step over plain arrays, so that their loads are
@@ -667,7 +669,7 @@ bool WalkInterleaved(const uint32_t* links, uint32_t start, uint8_t* o, size_t m
   uint8_t *dst[kWalkers], *end[kWalkers], *fragFrom[kWalkers];
   uint32_t task = 0;
   auto newChunk = [&](int g) {
-    dst[g] = fragFrom[g] = scratch.data() + chunks++ * kChunk;
+    dst[g] = fragFrom[g] = scratch.data() + chunks++ * kChunkStride;
     end[g] = dst[g] + kChunk;
   };
   auto take = [&](int g) {
