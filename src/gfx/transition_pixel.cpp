@@ -862,11 +862,30 @@ KORV_AVX2 int RippleRowAvx2(uint8_t* d, const uint8_t* o, const uint32_t* n, int
   }
   return j;
 }
+// The offsets of columns db in [0, count) (count a multiple of eight) of
+// row da: trunc(da * m / r) and trunc(m * db / r). The numerators stay below
+// 2^13 and r at most 512, so the correctly rounded float quotient never
+// reaches the next whole number and its truncation is exact.
+KORV_AVX2 void RippleOffsetsAvx2(const int32_t* distRow, int da, const int* disp, int count, int* vert, int* horiz) {
+  using namespace simd;
+  const __m256i one = _mm256_set1_epi32(1), maxR = _mm256_set1_epi32(512), daV = _mm256_set1_epi32(da);
+  const __m256i lanes = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  for (int db = 0; db < count; db += 8) {
+    const __m256i r = _mm256_min_epi32(_mm256_add_epi32(_mm256_srai_epi32(Load8(distRow + db), 16), one), maxR);
+    const __m256i m = _mm256_i32gather_epi32(disp, r, 4);
+    const __m256 rf = _mm256_cvtepi32_ps(r);
+    const __m256i vnum = _mm256_mullo_epi32(daV, m);
+    const __m256i hnum = _mm256_mullo_epi32(m, _mm256_add_epi32(_mm256_set1_epi32(db), lanes));
+    Store8(vert + db, _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(vnum), rf)));
+    Store8(horiz + db, _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(hnum), rf)));
+  }
+}
 #else
 int RippleRowAvx2(uint8_t*, const uint8_t*, const uint32_t*, int, int, int, int, int, int, const int*, const int*,
                   int) {
   return 0;
 }
+void RippleOffsetsAvx2(const int32_t*, int, const int*, int, int*, int*) {}
 #endif
 
 }  // namespace
@@ -914,7 +933,12 @@ int TransitionRipple(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int, i
   const bool wide = simd::HasAvx2();
   for (int da = 0; da <= 300; ++da) {
     const int32_t* distRow = t->distance[da];
-    for (int db = 0; db <= 400; ++db) {
+    int db0 = 0;
+    if (wide) {
+      db0 = 400;
+      RippleOffsetsAvx2(distRow, da, disp, db0, vert.data(), horiz.data());
+    }
+    for (int db = db0; db <= 400; ++db) {
       const int r = std::min((distRow[db] >> 16) + 1, kMaxR);
       const int m = disp[r];
       vert[db] = divTrunc(da * m, r);
