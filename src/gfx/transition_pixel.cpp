@@ -144,10 +144,38 @@ inline uint32_t SwirlPixel(uint32_t dv, uint32_t sv, uint32_t wd, uint32_t ws) {
   }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// Pixels 0.. of a swirl row eight at a time, lane for lane the arithmetic of
+// the 128-bit loop below; returns the pixels done.
+template <SwirlMix mix>
+KORV_AVX2 int SwirlRowAvx2(uint8_t* d, const uint32_t* s, int n, uint32_t wd, uint32_t ws) {
+  using namespace simd;
+  const __m256i fd = _mm256_set1_epi16(static_cast<short>(wd)), fs = _mm256_set1_epi16(static_cast<short>(ws));
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i dv = Load8(d + 4 * i), sv = Load8(s + i);
+    __m256i r = sv;
+    if constexpr (mix != SwirlMix::kCopy) {
+      const __m256i lo =
+          _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(Lo8(dv), fd), _mm256_mullo_epi16(Lo8(sv), fs)), 8);
+      const __m256i hi =
+          _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(Hi8(dv), fd), _mm256_mullo_epi16(Hi8(sv), fs)), 8);
+      r = _mm256_packus_epi16(lo, hi);
+    }
+    Store8(d + 4 * i, Sel8(colour, r, dv));
+  }
+  return i;
+}
+#endif
+
 // SwirlPixel over a row of n pixels with their samples.
 template <SwirlMix mix>
 void SwirlRow(uint8_t* d, const uint32_t* s, int n, uint32_t wd, uint32_t ws) {
   int i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (simd::HasAvx2()) i = SwirlRowAvx2<mix>(d, s, n, wd, ws);
+#endif
 #if defined(__SSE2__)
   using namespace simd;
   const __m128i fd = _mm_set1_epi16(static_cast<short>(wd)), fs = _mm_set1_epi16(static_cast<short>(ws));
