@@ -209,9 +209,9 @@ int DecodeRankPlain(const uint8_t* in, size_t size, std::vector<uint8_t>& out, u
 #define KORV_SSSE3 __attribute__((target("ssse3")))
 
 // Several rank items at once: a run of rank items (no literal) in the next
-// twelve bits only reorders the list's first bytes and outputs some of
+// fourteen bits only reorders the list's first bytes and outputs some of
 // them, so one byte shuffle gives the outputs and another the new list.
-constexpr int kRankKeyBits = 12;
+constexpr int kRankKeyBits = 14;
 struct RankShuffles {
   // Per key: bits used (0: take one item at a time), items << 4, largest
   // rank << 8, shuffle index << 16.
@@ -281,7 +281,7 @@ KORV_SSSE3 int DecodeRankShuffled(const uint8_t* in, size_t size, std::vector<ui
     int used = static_cast<int>(e & 15);
     auto fast = [&] { return used != 0 && used <= bits.count && n - k >= 16 && ((e >> 8) & 15) <= listed; };
     if (fast()) {
-      // A refill leaves at least 56 bits and a step takes at most 12, so
+      // A refill leaves at least 56 bits and a step takes at most 14, so
       // four steps go by before the next: the bit reader's load then stays
       // off the path from one step to the next.
       for (int step = 0;;) {
@@ -303,6 +303,16 @@ KORV_SSSE3 int DecodeRankShuffled(const uint8_t* in, size_t size, std::vector<ui
     uint32_t found = static_cast<uint32_t>(_mm_movemask_epi8(
                          _mm_cmpeq_epi8(list, _mm_set1_epi8(static_cast<char>(low))))) &
                      ((1u << listed) - 1);
+    // A literal not listed yet (most of them) shifts the whole list up one
+    // byte: the bytes past the listed ones are never read, so the list does
+    // not wait for where a table says the value goes.
+    if ((bits.buf >> 63) == 0 && found == 0 && bits.count >= 9) {
+      bits.Skip(9);
+      listed += listed < 15 ? 1 : 0;
+      list = _mm_or_si128(_mm_slli_si128(list, 1), _mm_cvtsi32_si128(static_cast<int>(low)));
+      o[k++] = static_cast<uint8_t>(low);
+      continue;
+    }
     uint32_t v, at;
     bool literal;
     if (!RankItem(bits, listed, found, &v, &at, &literal)) {
@@ -585,6 +595,22 @@ void WalkSerial(const uint32_t* links, uint32_t start, uint8_t* o, size_t m) {
   }
 }
 
+// The same, two bytes a dependent load: a first pass, whose loads do
+// not wait on each other, gives each row the link two steps on (pairs), and
+// the walk then loads links[r] and pairs[r] side by side.
+void WalkPaired(const uint32_t* links, uint32_t* pairs, uint32_t start, uint8_t* o, size_t m, size_t rows) {
+  for (size_t r = 0; r < rows; ++r) pairs[r] = links[links[r] & kRowMask];
+  uint32_t r = start;
+  size_t k = 0;
+  for (; k + 2 <= m; k += 2) {
+    const uint32_t e1 = links[r], e2 = pairs[r];
+    o[k] = static_cast<uint8_t>(e1 >> 24);
+    o[k + 1] = static_cast<uint8_t>(e2 >> 24);
+    r = e2 & kRowMask;
+  }
+  if (k < m) o[k] = static_cast<uint8_t>(links[r] >> 24);
+}
+
 // The first `steps` bytes of the serial walk (*row: the row it stopped at),
 // and whether its loads went mostly to cache lines it had not touched
 // lately. Smooth data (pictures) walks its rows in a few forward streams the
@@ -619,6 +645,9 @@ bool WalkInterleaved(const uint32_t* links, uint32_t start, uint8_t* o, size_t m
   constexpr uint32_t kSpacing = 4096;
   constexpr int kWalkers = 32;
   constexpr size_t kChunk = 16384;
+  // Chunks lie a cache line more than their size apart: at a multiple of
+  // the page size the walkers' stores would all fall into one cache set.
+  constexpr size_t kChunkStride = kChunk + 64;
   const uint32_t regular = static_cast<uint32_t>((m + kSpacing - 1) / kSpacing);
   const uint32_t startId = regular;  // the start row has an id of its own
   auto idOf = [&](uint32_t r) { return r == start ? startId : r / kSpacing; };
@@ -630,7 +659,7 @@ bool WalkInterleaved(const uint32_t* links, uint32_t start, uint8_t* o, size_t m
   fragments.reserve(regular + m / kChunk + kWalkers + 1);
   // Every row is walked at most once, so the walkers fill at most m bytes
   // plus the unused ends of their last chunks.
-  std::vector<uint8_t> scratch((m / kChunk + kWalkers + 1) * kChunk);
+  std::vector<uint8_t> scratch((m / kChunk + kWalkers + 1) * kChunkStride);
   size_t chunks = 0;
 
   // Walkers step in lock-step over plain arrays, so that their loads are
@@ -640,7 +669,7 @@ bool WalkInterleaved(const uint32_t* links, uint32_t start, uint8_t* o, size_t m
   uint8_t *dst[kWalkers], *end[kWalkers], *fragFrom[kWalkers];
   uint32_t task = 0;
   auto newChunk = [&](int g) {
-    dst[g] = fragFrom[g] = scratch.data() + chunks++ * kChunk;
+    dst[g] = fragFrom[g] = scratch.data() + chunks++ * kChunkStride;
     end[g] = dst[g] + kChunk;
   };
   auto take = [&](int g) {
@@ -756,9 +785,14 @@ void BuildLinks(const uint8_t* last, size_t m, uint32_t* links) {
 // The link table, grown once to the largest block seen and kept (only the
 // main thread decodes). Huge pages, where the system gives them, spare the
 // random walk a page-table miss on almost every step.
-uint32_t* LinkTable(size_t m) {
-  static uint32_t* table = nullptr;
-  static size_t capacity = 0;
+struct WalkTable {
+  uint32_t* table = nullptr;
+  size_t capacity = 0;
+};
+
+uint32_t* GrowTable(WalkTable& t, size_t m) {
+  uint32_t*& table = t.table;
+  size_t& capacity = t.capacity;
   if (m <= capacity) return table;
   constexpr size_t kHuge = 2u << 20;
   size_t bytes = (m * sizeof(uint32_t) + kHuge - 1) / kHuge * kHuge;
@@ -769,6 +803,16 @@ uint32_t* LinkTable(size_t m) {
   table = static_cast<uint32_t*>(p);
   capacity = bytes / sizeof(uint32_t);
   return table;
+}
+
+uint32_t* LinkTable(size_t m) {
+  static WalkTable links;
+  return GrowTable(links, m);
+}
+
+uint32_t* PairTable(size_t m) {
+  static WalkTable pairs;
+  return GrowTable(pairs, m);
 }
 
 }  // namespace
@@ -790,16 +834,21 @@ int DecodeBwt(const uint8_t* in, size_t size, std::vector<uint8_t>& out) {
   uint32_t* links = LinkTable(m);
   if (links == nullptr) return PACK_DECODE_TOO_BIG;
   BuildLinks(last, m, links);
-  // Small blocks stay in the cache, where the plain walk is fastest.
+  // Small blocks stay in the cache, where the serial walk is fastest; the
+  // pair table is made only for a serial walk.
   constexpr size_t kProbe = 4096;
-  if (m < (1u << 18)) {
-    WalkSerial(links, primary, out.data(), m);
+  uint32_t row = primary;
+  size_t done = 0;
+  if (m >= (1u << 18)) {
+    if (WalkScatters(links, primary, out.data(), kProbe, &row) && WalkInterleaved(links, primary, out.data(), m))
+      return PACK_DECODE_OK;
+    done = kProbe;
+  }
+  uint32_t* pairs = PairTable(m);
+  if (pairs == nullptr) {
+    WalkSerial(links, row, out.data() + done, m - done);
   } else {
-    uint32_t row = 0;
-    if (!WalkScatters(links, primary, out.data(), kProbe, &row) ||
-        !WalkInterleaved(links, primary, out.data(), m)) {
-      WalkSerial(links, row, out.data() + kProbe, m - kProbe);
-    }
+    WalkPaired(links, pairs, row, out.data() + done, m - done, m);
   }
   return PACK_DECODE_OK;
 }

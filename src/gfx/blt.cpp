@@ -124,6 +124,19 @@ void BrightnessRow(uint32_t* d, const uint32_t* s, int n, uint32_t l) {
 template <typename Row>
 void RawRows(CDib* dst, CDib* src, const SBlitArea& a, Row row) {
   const int step = dst == src ? 1 : a.w;
+  // Whole rows of two surfaces as wide as the area: one run.
+  if (dst != src && a.h > 1) {
+    const uint8_t* d0 = dst->GetPixelPtr(a.x, a.y);
+    const uint8_t* s0 = src->GetPixelPtr(a.sx, a.sy);
+    const ptrdiff_t run = ptrdiff_t{a.w} * 4;
+    if (dst->GetPixelPtr(a.x, a.y + 1) - d0 == run && src->GetPixelPtr(a.sx, a.sy + 1) - s0 == run &&
+        dst->GetPixelPtr(a.x, a.y + a.h - 1) - d0 == run * (a.h - 1) &&
+        src->GetPixelPtr(a.sx, a.sy + a.h - 1) - s0 == run * (a.h - 1)) {
+      row(reinterpret_cast<uint32_t*>(dst->GetPixelPtr(a.x, a.y)), reinterpret_cast<const uint32_t*>(s0),
+          a.w * a.h);
+      return;
+    }
+  }
   for (int j = 0; j < a.h; ++j) {
     uint32_t* d = reinterpret_cast<uint32_t*>(dst->GetPixelPtr(a.x, a.y + j));
     const uint32_t* s = reinterpret_cast<const uint32_t*>(src->GetPixelPtr(a.sx, a.sy + j));

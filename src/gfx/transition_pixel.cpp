@@ -144,10 +144,38 @@ inline uint32_t SwirlPixel(uint32_t dv, uint32_t sv, uint32_t wd, uint32_t ws) {
   }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// Pixels 0.. of a swirl row eight at a time, lane for lane the arithmetic of
+// the 128-bit loop below; returns the pixels done.
+template <SwirlMix mix>
+KORV_AVX2 int SwirlRowAvx2(uint8_t* d, const uint32_t* s, int n, uint32_t wd, uint32_t ws) {
+  using namespace simd;
+  const __m256i fd = _mm256_set1_epi16(static_cast<short>(wd)), fs = _mm256_set1_epi16(static_cast<short>(ws));
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i dv = Load8(d + 4 * i), sv = Load8(s + i);
+    __m256i r = sv;
+    if constexpr (mix != SwirlMix::kCopy) {
+      const __m256i lo =
+          _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(Lo8(dv), fd), _mm256_mullo_epi16(Lo8(sv), fs)), 8);
+      const __m256i hi =
+          _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(Hi8(dv), fd), _mm256_mullo_epi16(Hi8(sv), fs)), 8);
+      r = _mm256_packus_epi16(lo, hi);
+    }
+    Store8(d + 4 * i, Sel8(colour, r, dv));
+  }
+  return i;
+}
+#endif
+
 // SwirlPixel over a row of n pixels with their samples.
 template <SwirlMix mix>
 void SwirlRow(uint8_t* d, const uint32_t* s, int n, uint32_t wd, uint32_t ws) {
   int i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (simd::HasAvx2()) i = SwirlRowAvx2<mix>(d, s, n, wd, ws);
+#endif
 #if defined(__SSE2__)
   using namespace simd;
   const __m128i fd = _mm_set1_epi16(static_cast<short>(wd)), fs = _mm_set1_epi16(static_cast<short>(ws));
@@ -862,11 +890,30 @@ KORV_AVX2 int RippleRowAvx2(uint8_t* d, const uint8_t* o, const uint32_t* n, int
   }
   return j;
 }
+// The offsets of columns db in [0, count) (count a multiple of eight) of
+// row da: trunc(da * m / r) and trunc(m * db / r). The numerators stay below
+// 2^13 and r at most 512, so the correctly rounded float quotient never
+// reaches the next whole number and its truncation is exact.
+KORV_AVX2 void RippleOffsetsAvx2(const int32_t* distRow, int da, const int* disp, int count, int* vert, int* horiz) {
+  using namespace simd;
+  const __m256i one = _mm256_set1_epi32(1), maxR = _mm256_set1_epi32(512), daV = _mm256_set1_epi32(da);
+  const __m256i lanes = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  for (int db = 0; db < count; db += 8) {
+    const __m256i r = _mm256_min_epi32(_mm256_add_epi32(_mm256_srai_epi32(Load8(distRow + db), 16), one), maxR);
+    const __m256i m = _mm256_i32gather_epi32(disp, r, 4);
+    const __m256 rf = _mm256_cvtepi32_ps(r);
+    const __m256i vnum = _mm256_mullo_epi32(daV, m);
+    const __m256i hnum = _mm256_mullo_epi32(m, _mm256_add_epi32(_mm256_set1_epi32(db), lanes));
+    Store8(vert + db, _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(vnum), rf)));
+    Store8(horiz + db, _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(hnum), rf)));
+  }
+}
 #else
 int RippleRowAvx2(uint8_t*, const uint8_t*, const uint32_t*, int, int, int, int, int, int, const int*, const int*,
                   int) {
   return 0;
 }
+void RippleOffsetsAvx2(const int32_t*, int, const int*, int, int*, int*) {}
 #endif
 
 }  // namespace
@@ -914,7 +961,12 @@ int TransitionRipple(CDib* dst, CDib* newPic, CDib* oldPic, int x, int y, int, i
   const bool wide = simd::HasAvx2();
   for (int da = 0; da <= 300; ++da) {
     const int32_t* distRow = t->distance[da];
-    for (int db = 0; db <= 400; ++db) {
+    int db0 = 0;
+    if (wide) {
+      db0 = 400;
+      RippleOffsetsAvx2(distRow, da, disp, db0, vert.data(), horiz.data());
+    }
+    for (int db = db0; db <= 400; ++db) {
       const int r = std::min((distRow[db] >> 16) + 1, kMaxR);
       const int m = disp[r];
       vert[db] = divTrunc(da * m, r);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,6 +95,118 @@ TEST(PackRank, SixteenDistinctValuesDropTheOldest) {
   EXPECT_EQ(Decode(DecodeRank, enc), data);
   // 16 literals of 9 bits, then 1 + gamma 15 (0001111) and a literal.
   EXPECT_EQ(enc.size(), 4u + (16 * 9 + 8 + 9 + 7) / 8);
+}
+
+// The rank code read as its definition says, bit by bit, with the list as a
+// plain vector (most recent first). *damaged when a rank names no listed
+// value or the bits run out; the bytes made so far are returned.
+Bytes ReferenceRank(const Bytes& in, bool* damaged) {
+  const uint32_t n = (uint32_t{in[0]} << 24) | (in[1] << 16) | (in[2] << 8) | in[3];
+  size_t bit = 32;
+  const size_t bits = in.size() * 8;
+  auto next = [&](uint32_t* b) {
+    if (bit >= bits) return false;
+    *b = (in[bit / 8] >> (7 - bit % 8)) & 1;
+    ++bit;
+    return true;
+  };
+  std::vector<uint8_t> list;
+  Bytes out;
+  *damaged = true;
+  while (out.size() < n) {
+    uint32_t b = 0, v = 0;
+    if (!next(&b)) return out;
+    if (b) {
+      int zeros = 0;
+      for (;;) {
+        if (!next(&b)) return out;
+        if (b) break;
+        if (++zeros == 4) return out;  // 16 or more: no rank is that high
+      }
+      uint32_t g = 1;
+      for (int i = 0; i < zeros; ++i) {
+        if (!next(&b)) return out;
+        g = g << 1 | b;
+      }
+      if (g > list.size()) return out;
+      v = list[g - 1];
+    } else {
+      for (int i = 0; i < 8; ++i) {
+        if (!next(&b)) return out;
+        v = v << 1 | b;
+      }
+    }
+    out.push_back(static_cast<uint8_t>(v));
+    auto at = std::find(list.begin(), list.end(), v);
+    if (at != list.end()) list.erase(at);
+    list.insert(list.begin(), static_cast<uint8_t>(v));
+    if (list.size() > 15) list.pop_back();
+  }
+  *damaged = false;
+  return out;
+}
+
+// Streams written item by item, as no encoder of ours would write them too:
+// literals of values already listed, ranks of every depth, long runs of
+// ranks and of new literals, cut short or with a rank past the list. The
+// decoder gives what the definition gives, byte for byte.
+TEST(PackRank, HandMadeStreamsMatchTheDefinition) {
+  struct Mix {
+    const char* name;
+    int rankPercent, listedLiteralPercent, rankOnePercent;
+  } mixes[] = {
+      {"new literals", 5, 0, 50},       {"listed literals", 10, 60, 30}, {"ranks", 85, 5, 40},
+      {"rank one runs", 90, 2, 90},      {"deep ranks", 80, 5, 0},        {"even", 45, 10, 30},
+  };
+  std::mt19937 rng(21);
+  for (const Mix& mix : mixes) {
+    for (int cut : {0, 1, 2}) {
+      std::vector<uint8_t> list;
+      std::vector<bool> bitsOut;
+      auto put = [&](uint32_t v, int len) {
+        for (int i = len - 1; i >= 0; --i) bitsOut.push_back((v >> i) & 1);
+      };
+      const uint32_t n = 3000 + rng() % 64;
+      for (uint32_t k = 0; k < n; ++k) {
+        const uint32_t roll = rng() % 100;
+        uint32_t v;
+        const bool wrong = cut == 2 && k == n / 2;
+        if (!list.empty() && (roll < static_cast<uint32_t>(mix.rankPercent) || wrong)) {
+          uint32_t g = rng() % 100 < static_cast<uint32_t>(mix.rankOnePercent) ? 1 : 1 + rng() % list.size();
+          if (wrong) g = static_cast<uint32_t>(list.size()) + 1;  // names nothing
+          int z = 31 - __builtin_clz(g);
+          put(1, 1);
+          put(0, z);
+          put(g, z + 1);
+          v = g <= list.size() ? list[g - 1] : 0;
+        } else {
+          v = !list.empty() && rng() % 100 < static_cast<uint32_t>(mix.listedLiteralPercent)
+                  ? list[rng() % list.size()]
+                  : rng() % 256;
+          put(0, 1);
+          put(v, 8);
+        }
+        auto at = std::find(list.begin(), list.end(), v);
+        if (at != list.end()) list.erase(at);
+        list.insert(list.begin(), static_cast<uint8_t>(v));
+        if (list.size() > 15) list.pop_back();
+      }
+      Bytes in = B({static_cast<int>(n >> 24), static_cast<int>((n >> 16) & 0xFF), static_cast<int>((n >> 8) & 0xFF),
+                    static_cast<int>(n & 0xFF)});
+      for (size_t i = 0; i < bitsOut.size(); i += 8) {
+        uint32_t byte = 0;
+        for (size_t j = 0; j < 8; ++j) byte = byte << 1 | (i + j < bitsOut.size() && bitsOut[i + j] ? 1 : 0);
+        in.push_back(static_cast<uint8_t>(byte));
+      }
+      if (cut == 1) in.resize(in.size() * 2 / 3);
+      bool damaged = false;
+      const Bytes want = ReferenceRank(in, &damaged);
+      int r = -1;
+      EXPECT_EQ(Decode(DecodeRank, in, &r), want) << mix.name << " cut " << cut;
+      EXPECT_EQ(r, damaged ? PACK_DECODE_DAMAGED : PACK_DECODE_OK) << mix.name << " cut " << cut;
+      EXPECT_EQ(damaged, cut != 0) << mix.name << " cut " << cut;
+    }
+  }
 }
 
 TEST(PackRange, EndSymbolFirstGivesZeros) {
@@ -213,6 +326,26 @@ TEST(PackBwt, LargeBlocksMatchThePlainWalk) {
   for (uint32_t primary : {0u, 4095u, 4096u, 300001u}) {
     for (int i = 0; i < 4; ++i) block[picture.size() + i] = static_cast<uint8_t>(primary >> (24 - 8 * i));
     EXPECT_EQ(Decode(DecodeBwt, block), ReferenceInverseBwt(block)) << primary;
+  }
+}
+
+// The serial walk goes two rows a step: blocks of odd and even lengths, from
+// any start row, small (walked at once) and large (walked after a probe of
+// their first rows), give what the plain walk gives.
+TEST(PackBwt, OddAndEvenLengthsFromAnyRowMatchThePlainWalk) {
+  std::mt19937 rng(11);
+  struct Case {
+    size_t m;
+    int alphabet;
+  } cases[] = {{1, 3}, {2, 3}, {3, 256}, {4, 2}, {4097, 5}, {4098, 256}, {300001, 4}, {300002, 200}};
+  for (const Case& c : cases) {
+    Bytes block(c.m + 4);
+    // Mostly one value with scattered others, as a sprite's clear parts.
+    for (size_t i = 0; i < c.m; ++i) block[i] = rng() % 4 ? 7 : static_cast<uint8_t>(rng() % c.alphabet);
+    for (uint32_t primary : {uint32_t{0}, static_cast<uint32_t>(c.m / 2), static_cast<uint32_t>(c.m - 1)}) {
+      for (int i = 0; i < 4; ++i) block[c.m + i] = static_cast<uint8_t>(primary >> (24 - 8 * i));
+      EXPECT_EQ(Decode(DecodeBwt, block), ReferenceInverseBwt(block)) << c.m << " from " << primary;
+    }
   }
 }
 
