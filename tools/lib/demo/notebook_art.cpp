@@ -123,12 +123,15 @@ Picture NotePictures(const Options& o) {
 }
 
 Picture NoteMapLabels(const Options& o) {
-  Picture p = Clear(212, 19 * 17);
+  // Four cells a row (state 1 plain and lit, state 2 plain and lit) at the
+  // widest area's width; the marker dots sit over row 0's state-2 cells,
+  // which no background reaches.
+  Picture p = Clear(4 * 104, 19 * 17);
   CDib* d = p.dib.get();
   const uint32_t plain = Colour(o, "plain", 0x506070), lit = Colour(o, "lit", 0xD06030);
   for (int k = 0; k < 19; ++k) {
     const int w = kAreaWidth[k];
-    for (int c = 0; c < 4 && w * (c + 1) <= 180; ++c) {
+    for (int c = 0; c < 4 && (k > 0 || w * (c + 1) <= 180); ++c) {
       FillRoundRect(d, w * c, 17 * k, w, 17, 4, c % 2 ? lit : plain, c < 2 ? 200 : 255);
       DrawTextCentred(d, w * c + w / 2, 17 * k + 2, std::to_string(k + 1), 0xFFFFFF, 12);
     }
