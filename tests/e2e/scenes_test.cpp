@@ -254,7 +254,7 @@ TEST_P(Scene, FinaleToTheTitleAndTheExtras) {
   ASSERT_NO_FATAL_FAILURE(EnterScript("finale.s"));
   g_config.persistFlags[0] = g_config.persistFlags[1] = 1;
   play::Options o;
-  o.skipSequencesAfterMs = 2000;
+  o.skipSequencesAfterMs = 10000;  // the previews start their music at 8 and 9.5 s
   play::Player p(run, o);
   ASSERT_TRUE(p.PlayUntilMode(MODE_TITLE, 200000)) << p.Stuck();
   for (int m : {MODE_DAY_DISPLAY, MODE_CURTAIN_CARD, MODE_EYE_CATCH, MODE_MONTAGE, MODE_ANNOUNCE_CARD,
@@ -265,6 +265,36 @@ TEST_P(Scene, FinaleToTheTitleAndTheExtras) {
   EXPECT_TRUE(CgSeen(5, 0) && CgSeen(5, 1) && CgSeen(5, 2) && CgSeen(3, 0)) << "cg06a-c, cg04a";
   for (const char* track : {"bgm03.ogg", "bgm05.ogg", "bgm11b.ogg", "bgm16.ogg"})
     EXPECT_TRUE(p.music.count(track)) << track;
+}
+
+// Ctrl held from New game (every text skipped, read or not): the movie,
+// cards and transitions run through, the interactive screens still take
+// their answers, and the ending is reached in bounded virtual time.
+TEST_P(Scene, CtrlSkipsFromNewGameToTheEnding) {
+  harness::GameRun run(Game(GetParam()));
+  ASSERT_NO_FATAL_FAILURE(harness::StartNewGame(run));
+  QuickTexts();
+  g_config.skipAll = 1;
+  g_config.persistFlags[0] = 1;  // as after a first clear: the roll may be skipped
+  play::Options o;
+  o.holdCtrl = true;
+  o.wrongFirst = false;
+  o.skipSequencesAfterMs = 0;
+  play::Player p(run, o);
+  const uint32_t start = run.Now();
+  ASSERT_TRUE(p.PlayUntilMode(MODE_ENDING, 300000)) << p.Stuck();
+  EXPECT_LT(run.Now() - start, 150000u) << "virtual ms from New game to the ending";
+  const std::vector<std::string> road = {"start.s",  "office.s", "park.s",   "MAP00_1.s", "INV0_2.s",
+                                         "INV0_1.s", "choice.s", "deduce.s", "finale.s"};
+  size_t at = 0;
+  for (const std::string& s : p.scripts)
+    if (at < road.size() && s == road[at]) ++at;
+  EXPECT_EQ(at, road.size()) << "stopped before " << (at < road.size() ? road[at] : "");
+  // (Ctrl ends the movies and the roll in their first frame, which no check
+  // between frames sees; the scenes' own tests watch them play.)
+  for (int m : {MODE_MAP_MOVE, MODE_INVESTIGATE, MODE_CHOICE, MODE_INFERENCE}) EXPECT_TRUE(Has(p.modes, m)) << "mode " << m;
+  EXPECT_EQ(g_config.persistByte, 2) << "the notice card came on the way";
+  EXPECT_TRUE(CgSeen(0, 0)) << "and the montage";
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, Scene, ::testing::Values(false, true),

@@ -40,27 +40,30 @@ Picture IconSheet(const Options& o) {
   Picture p = Clear(348, 472);
   p.bits = 32;
   CDib* d = p.dib.get();
-  const uint32_t ink = Colour(o, "ink", 0xFFF0C0), plate = Colour(o, "plate", 0x304070), glow = 0xFF9040;
+  // Marks glow on their own; the symbols sit on light plates, so they are
+  // drawn dark.
+  const uint32_t ink = Colour(o, "ink", 0xFFF0C0), plate = Colour(o, "plate", 0xF4ECD8), glow = 0xFF9040;
+  const uint32_t dark = Colour(o, "symbol", 0x7A1E28);
   // Marks A and B.
   FillCircle(d, 29, 29, 26, glow, 200);
   Exclaim(d, 29, 29, 36, ink);
   FillCircle(d, 87, 29, 26, 0x4080E0, 200);
   Question(d, 87, 24, 11, ink);
-  // Symbols: exclamation, question, star, heart-ish drop, note.
-  Exclaim(d, 145, 29, 40, ink);
-  Question(d, 203, 24, 12, ink);
-  Star(d, 261, 29, 22, ink, 255);
-  FillCircle(d, 319, 34, 14, 0xF06080, 255);
-  Line(d, 319, 8, 319, 30, 10, 0xF06080, 255);
-  Ring(d, 145, 87, 20, 4, ink, 255);
-  Line(d, 131, 73, 159, 101, 4, ink, 255);
+  // Symbols: exclamation, question, star, a drop, a magnifier.
+  Exclaim(d, 145, 29, 40, dark);
+  Question(d, 203, 24, 12, dark);
+  Star(d, 261, 29, 22, dark, 255);
+  FillCircle(d, 319, 34, 14, 0xD03050, 255);
+  Line(d, 319, 8, 319, 30, 10, 0xD03050, 255);
+  Ring(d, 145, 87, 20, 4, dark, 255);
+  Line(d, 131, 73, 159, 101, 4, dark, 255);
   // Plates P and Q, the rocking symbol R.
-  FillRoundRect(d, 6, 122, 104, 104, 20, plate, 210);
-  Frame(d, 10, 126, 96, 96, 2, ink, 200);
-  FillRoundRect(d, 122, 122, 104, 104, 52, 0x603040, 210);
-  Frame(d, 130, 130, 88, 88, 2, ink, 160);
-  FillCircle(d, 290, 174, 44, 0x80A0F0, 120);
-  Star(d, 290, 174, 36, ink, 255);
+  FillRoundRect(d, 6, 122, 104, 104, 20, plate, 235);
+  Frame(d, 10, 126, 96, 96, 3, 0x304070, 230);
+  FillRoundRect(d, 122, 122, 104, 104, 52, 0xFFD8E0, 235);
+  Ring(d, 174, 174, 46, 3, 0x603040, 230);
+  FillCircle(d, 290, 174, 44, 0xFFF0B0, 200);
+  Star(d, 290, 174, 36, dark, 255);
   // Loop L1: three frames of a 224x80 speech ripple.
   for (int f = 0; f < 3; ++f) {
     const int y = 232 + 80 * f;

@@ -1,0 +1,134 @@
+// A save made on each kind of screen of the demo game (the map, the search's
+// text, the choice menu, a text in each window style) loads back onto the
+// same screen: the same mode and step, the same picture, after the game has
+// moved on elsewhere. Saves and loads go through the system menu, as the
+// player makes them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "app/screens.h"
+#include "assets/config.h"
+#include "e2e/play.h"
+#include "harness/demo_run.h"
+#include "scenario/scr_engine.h"
+#include "state/app.h"
+#include "state/modes.h"
+
+namespace {
+
+struct Region {
+  int x, y, w, h;
+};
+
+struct Case {
+  const char* name;
+  const char* lead;                  // script that leads there (empty: New game)
+  std::function<bool()> there;       // the screen to save on
+  std::vector<Region> compare;       // what must look the same after the load
+  uint8_t mode;
+};
+
+bool TextAt(int readIndex) { return harness::TextComplete() && g_scrEngine->readIndex == readIndex; }
+
+// Clicks slot 1 of the open save or load page and answers yes.
+void ChooseSlotOne(harness::GameRun& run, const std::function<CSlotPage*()>& page) {
+  ASSERT_TRUE(run.RunUntil([&] { return page() && page()->state == 3; }, 4000));
+  run.Click(16 + 150, 83 + 40);
+  ASSERT_TRUE(run.RunUntil([&] { return page() && page()->state == 7; }, 3000));
+  run.Click(349, 342);
+}
+
+void OpenMenuEntry(harness::GameRun& run, int entry) {
+  run.RightClick(400, 300);
+  ASSERT_TRUE(run.RunUntil([] { return g_systemMenu && g_systemMenu->state == CSystemMenu::STEP_INPUT; }, 4000))
+      << int(g_app->mode);
+  const RECT r = g_systemMenu->entryRect[entry - 1];
+  run.MoveTo(harness::CentreX(r), harness::CentreY(r));
+  run.RunFor(300);
+  harness::ClickCentre(run, r);
+}
+
+void SaveInSlotOne(harness::GameRun& run) {
+  const uint8_t back = g_app->mode;
+  ASSERT_NO_FATAL_FAILURE(OpenMenuEntry(run, CSystemMenu::ENTRY_SAVE));
+  ASSERT_NO_FATAL_FAILURE(ChooseSlotOne(run, [] { return g_saveScreen; }));
+  ASSERT_TRUE(run.RunUntil([] { return g_saveScreen && g_saveScreen->state == 3; }, 4000));
+  run.RightClick(100, 40);
+  ASSERT_TRUE(run.RunUntilMode(back, 4000)) << int(g_app->mode);
+}
+
+std::vector<uint64_t> Looks(const harness::GameRun& run, const std::vector<Region>& regions) {
+  std::vector<uint64_t> out;
+  for (const Region& r : regions) out.push_back(run.WindowChecksum(r.x, r.y, r.w, r.h));
+  return out;
+}
+
+class SaveLoad : public ::testing::TestWithParam<std::tuple<Case, bool>> {};
+
+TEST_P(SaveLoad, LoadsBackOntoTheSameScreen) {
+  const Case& c = std::get<0>(GetParam());
+  demo::DemoOptions d;
+  d.packed = std::get<1>(GetParam());
+  harness::GameRun run(harness::DemoGame(120000, d));
+  if (*c.lead) {
+    g_app->mode = MODE_IDLE;
+    ASSERT_NO_FATAL_FAILURE(harness::PlayScript(c.lead));
+  } else {
+    ASSERT_NO_FATAL_FAILURE(harness::StartNewGame(run));
+  }
+  g_config.textSpeed = 100;
+  g_config.cursorToButtons = 0;
+  g_config.rightClickAction = 0;  // a right click in a text opens the menu
+  play::Player p(run);
+  ASSERT_TRUE(p.PlayUntil(c.there, 90000)) << p.Stuck();
+  run.MoveTo(5, 5);
+  run.RunFor(400);
+  const uint8_t step = g_scrEngine->step, style = g_scrEngine->windowStyle;
+  const std::string script = g_app->scriptName;
+  const std::vector<uint64_t> before = Looks(run, c.compare);
+  ASSERT_NO_FATAL_FAILURE(SaveInSlotOne(run));
+
+  // The game moves on to another screen, then the save is loaded.
+  const std::string savedAt = std::to_string(int(g_scrEngine->readIndex));
+  ASSERT_TRUE(p.PlayUntil([&] { return harness::TextComplete() && !c.there(); }, 60000)) << p.Stuck();
+  ASSERT_NO_FATAL_FAILURE(OpenMenuEntry(run, CSystemMenu::ENTRY_LOAD));
+  ASSERT_NO_FATAL_FAILURE(ChooseSlotOne(run, [] { return g_loadScreen; }));
+  ASSERT_TRUE(run.RunUntil([&] { return g_app->mode == c.mode && g_scrEngine->step == step; }, 8000))
+      << int(g_app->mode) << " step " << int(g_scrEngine->step);
+  run.MoveTo(5, 5);
+  run.RunFor(600);
+  EXPECT_EQ(g_scrEngine->windowStyle, style);
+  EXPECT_STRCASEEQ(g_app->scriptName, script.c_str());
+  const std::vector<uint64_t> after = Looks(run, c.compare);
+  for (size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(after[i], before[i]) << "region " << i << " (" << c.compare[i].x << "," << c.compare[i].y << ")";
+  if (::testing::Test::HasFailure()) run.SaveFrames(std::string("saveload-") + c.name);
+}
+
+// The stage above the message window, left of the window's buttons; the
+// text layer left of the click-wait icon.
+const std::vector<Region> kWindowed = {{0, 0, 700, 440}, {40, 490, 600, 100}};
+
+const Case kCases[] = {
+    {"Style0", "", [] { return TextAt(3); }, kWindowed, MODE_MESSAGE},
+    {"Style10", "", [] { return TextAt(5); }, kWindowed, MODE_MESSAGE},
+    {"Style1", "", [] { return TextAt(7); }, {{0, 0, 400, 600}}, MODE_MESSAGE},
+    {"Style2", "", [] { return TextAt(8); }, {{0, 110, 800, 370}, {40, 500, 660, 90}}, MODE_MESSAGE},
+    {"Map", "  OP_SET_PERSON 2, 2\n  OP_MAP_MOVE 0, 0\n",
+     [] { return g_app->mode == MODE_MAP_MOVE && g_scrEngine->step == 2; }, {{0, 0, 700, 600}}, MODE_MAP_MOVE},
+    {"Search", "  OP_LOAD_SCRIPT \"MAP00_1.s\"\n", [] { return TextAt(63); }, kWindowed, MODE_MESSAGE},
+    {"Choice", "  OP_LOAD_SCRIPT \"choice.s\"\n",
+     [] { return g_app->mode == MODE_CHOICE && g_scrEngine->step == 1; }, {{0, 0, 150, 600}, {0, 0, 800, 130}},
+     MODE_CHOICE},
+};
+
+INSTANTIATE_TEST_SUITE_P(Demo, SaveLoad, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<Case, bool>>& i) {
+                           return std::string(std::get<0>(i.param).name) +
+                                  (std::get<1>(i.param) ? "Packed" : "Folders");
+                         });
+
+}  // namespace
