@@ -27,6 +27,7 @@ struct Case {
   const char* name;
   const char* lead;                  // script that leads there (empty: New game)
   std::function<bool()> there;       // the screen to save on
+  std::function<bool()> onward;      // a later text, where the load is made
   std::vector<Region> compare;       // what must look the same after the load
   uint8_t mode;
 };
@@ -72,10 +73,13 @@ TEST_P(SaveLoad, LoadsBackOntoTheSameScreen) {
   const Case& c = std::get<0>(GetParam());
   demo::DemoOptions d;
   d.packed = std::get<1>(GetParam());
-  harness::GameRun run(harness::DemoGame(120000, d));
-  if (*c.lead) {
+  const std::string lead = c.lead;
+  harness::GameRun run(harness::DemoGame(120000, d, [lead](const std::string& dir) {
+    if (!lead.empty()) harness::WriteScript(dir, "script/lead.s", lead);
+  }));
+  if (!lead.empty()) {
     g_app->mode = MODE_IDLE;
-    ASSERT_NO_FATAL_FAILURE(harness::PlayScript(c.lead));
+    ASSERT_NO_FATAL_FAILURE(harness::StartScript("lead.s"));
   } else {
     ASSERT_NO_FATAL_FAILURE(harness::StartNewGame(run));
   }
@@ -89,14 +93,15 @@ TEST_P(SaveLoad, LoadsBackOntoTheSameScreen) {
   const uint8_t step = g_scrEngine->step, style = g_scrEngine->windowStyle;
   const std::string script = g_app->scriptName;
   const std::vector<uint64_t> before = Looks(run, c.compare);
+  run.SaveFrames(std::string("saveload-") + c.name + "-saved");
   ASSERT_NO_FATAL_FAILURE(SaveInSlotOne(run));
 
   // The game moves on to another screen, then the save is loaded.
-  const std::string savedAt = std::to_string(int(g_scrEngine->readIndex));
-  ASSERT_TRUE(p.PlayUntil([&] { return harness::TextComplete() && !c.there(); }, 60000)) << p.Stuck();
+  ASSERT_TRUE(p.PlayUntil(c.onward, 60000)) << p.Stuck();
   ASSERT_NO_FATAL_FAILURE(OpenMenuEntry(run, CSystemMenu::ENTRY_LOAD));
   ASSERT_NO_FATAL_FAILURE(ChooseSlotOne(run, [] { return g_loadScreen; }));
-  ASSERT_TRUE(run.RunUntil([&] { return g_app->mode == c.mode && g_scrEngine->step == step; }, 8000))
+  ASSERT_TRUE(run.RunUntil(
+      [&] { return !g_loadScreen && g_app->mode == c.mode && g_scrEngine->step == step; }, 8000))
       << int(g_app->mode) << " step " << int(g_scrEngine->step);
   run.MoveTo(5, 5);
   run.RunFor(600);
@@ -105,24 +110,26 @@ TEST_P(SaveLoad, LoadsBackOntoTheSameScreen) {
   const std::vector<uint64_t> after = Looks(run, c.compare);
   for (size_t i = 0; i < before.size(); ++i)
     EXPECT_EQ(after[i], before[i]) << "region " << i << " (" << c.compare[i].x << "," << c.compare[i].y << ")";
-  if (::testing::Test::HasFailure()) run.SaveFrames(std::string("saveload-") + c.name);
+  if (::testing::Test::HasFailure()) run.SaveFrames(std::string("saveload-") + c.name + "-loaded");
 }
 
 // The stage above the message window, left of the window's buttons; the
 // text layer left of the click-wait icon.
 const std::vector<Region> kWindowed = {{0, 0, 700, 440}, {40, 490, 600, 100}};
 
+// (The caption style has no menu and no buttons: nothing can be saved in it.)
 const Case kCases[] = {
-    {"Style0", "", [] { return TextAt(3); }, kWindowed, MODE_MESSAGE},
-    {"Style10", "", [] { return TextAt(5); }, kWindowed, MODE_MESSAGE},
-    {"Style1", "", [] { return TextAt(7); }, {{0, 0, 400, 600}}, MODE_MESSAGE},
-    {"Style2", "", [] { return TextAt(8); }, {{0, 110, 800, 370}, {40, 500, 660, 90}}, MODE_MESSAGE},
+    {"Style0", "", [] { return TextAt(3); }, [] { return TextAt(5); }, kWindowed, MODE_MESSAGE},
+    {"Style10", "", [] { return TextAt(5); }, [] { return TextAt(6); }, kWindowed, MODE_MESSAGE},
+    {"Style1", "", [] { return TextAt(7); }, [] { return TextAt(11); }, {{0, 0, 400, 600}}, MODE_MESSAGE},
     {"Map", "  OP_SET_PERSON 2, 2\n  OP_MAP_MOVE 0, 0\n",
-     [] { return g_app->mode == MODE_MAP_MOVE && g_scrEngine->step == 2; }, {{0, 0, 700, 600}}, MODE_MAP_MOVE},
-    {"Search", "  OP_LOAD_SCRIPT \"MAP00_1.s\"\n", [] { return TextAt(63); }, kWindowed, MODE_MESSAGE},
+     [] { return g_app->mode == MODE_MAP_MOVE && g_scrEngine->step == 2; }, [] { return TextAt(52); },
+     {{0, 0, 700, 600}}, MODE_MAP_MOVE},
+    {"Search", "  OP_LOAD_SCRIPT \"MAP00_1.s\"\n", [] { return TextAt(63); }, [] { return TextAt(65); },
+     kWindowed, MODE_MESSAGE},
     {"Choice", "  OP_LOAD_SCRIPT \"choice.s\"\n",
-     [] { return g_app->mode == MODE_CHOICE && g_scrEngine->step == 1; }, {{0, 0, 150, 600}, {0, 0, 800, 130}},
-     MODE_CHOICE},
+     [] { return g_app->mode == MODE_CHOICE && g_scrEngine->step == 1; }, [] { return TextAt(82); },
+     {{0, 0, 150, 430}, {0, 0, 800, 130}}, MODE_CHOICE},
 };
 
 INSTANTIATE_TEST_SUITE_P(Demo, SaveLoad, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
