@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "app/screens.h"
@@ -31,6 +32,9 @@ struct Case {
   std::vector<Region> compare;       // what must look the same after the load
   uint8_t mode;
 };
+
+// Test names show the case's name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 bool TextAt(int readIndex) { return harness::TextComplete() && g_scrEngine->readIndex == readIndex; }
 

@@ -269,32 +269,79 @@ TEST_P(Scene, FinaleToTheTitleAndTheExtras) {
 
 // Ctrl held from New game (every text skipped, read or not): the movie,
 // cards and transitions run through, the interactive screens still take
-// their answers, and the ending is reached in bounded virtual time.
-TEST_P(Scene, CtrlSkipsFromNewGameToTheEnding) {
+// their answers, and the ending is reached in bounded virtual time. From
+// the title then, the extras show what the play showed: the gallery's
+// cells and viewer its event pictures, the music room its tracks, the scene
+// list the scene the choice unlocked.
+TEST_P(Scene, CtrlSkipsFromNewGameToTheEndingAndTheExtrasShowWhatWasSeen) {
   harness::GameRun run(Game(GetParam()));
   ASSERT_NO_FATAL_FAILURE(harness::StartNewGame(run));
   QuickTexts();
   g_config.skipAll = 1;
   g_config.persistFlags[0] = 1;  // as after a first clear: the roll may be skipped
+  g_config.persistFlags[1] = 1;  // and the ending
+  {
+    play::Options o;
+    o.holdCtrl = true;
+    o.wrongFirst = false;
+    o.skipSequencesAfterMs = 0;
+    play::Player p(run, o);
+    const uint32_t start = run.Now();
+    ASSERT_TRUE(p.PlayUntilMode(MODE_ENDING, 300000)) << p.Stuck();
+    EXPECT_LT(run.Now() - start, 150000u) << "virtual ms from New game to the ending";
+    const std::vector<std::string> road = {"start.s",  "office.s", "park.s",   "MAP00_1.s", "INV0_2.s",
+                                           "INV0_1.s", "choice.s", "deduce.s", "finale.s"};
+    size_t at = 0;
+    for (const std::string& s : p.scripts)
+      if (at < road.size() && s == road[at]) ++at;
+    EXPECT_EQ(at, road.size()) << "stopped before " << (at < road.size() ? road[at] : "");
+    // (Ctrl ends the movies and the roll in their first frame, which no
+    // check between frames sees; the scenes' own tests watch them play.)
+    for (int m : {MODE_MAP_MOVE, MODE_INVESTIGATE, MODE_CHOICE, MODE_INFERENCE})
+      EXPECT_TRUE(Has(p.modes, m)) << "mode " << m;
+    EXPECT_EQ(g_config.persistByte, 2) << "the notice card came on the way";
+  }
   play::Options o;
-  o.holdCtrl = true;
-  o.wrongFirst = false;
   o.skipSequencesAfterMs = 0;
   play::Player p(run, o);
-  const uint32_t start = run.Now();
-  ASSERT_TRUE(p.PlayUntilMode(MODE_ENDING, 300000)) << p.Stuck();
-  EXPECT_LT(run.Now() - start, 150000u) << "virtual ms from New game to the ending";
-  const std::vector<std::string> road = {"start.s",  "office.s", "park.s",   "MAP00_1.s", "INV0_2.s",
-                                         "INV0_1.s", "choice.s", "deduce.s", "finale.s"};
-  size_t at = 0;
-  for (const std::string& s : p.scripts)
-    if (at < road.size() && s == road[at]) ++at;
-  EXPECT_EQ(at, road.size()) << "stopped before " << (at < road.size() ? road[at] : "");
-  // (Ctrl ends the movies and the roll in their first frame, which no check
-  // between frames sees; the scenes' own tests watch them play.)
-  for (int m : {MODE_MAP_MOVE, MODE_INVESTIGATE, MODE_CHOICE, MODE_INFERENCE}) EXPECT_TRUE(Has(p.modes, m)) << "mode " << m;
-  EXPECT_EQ(g_config.persistByte, 2) << "the notice card came on the way";
-  EXPECT_TRUE(CgSeen(0, 0)) << "and the montage";
+  ASSERT_TRUE(p.PlayUntil([] { return g_titleScreen && g_titleScreen->state == 2; }, 60000)) << p.Stuck();
+
+  // The gallery: a cell for each of the six rows the play showed.
+  harness::ClickCentre(run, g_titleScreen->entryRect[3]);
+  ASSERT_TRUE(run.RunUntil([] { return g_cgGallery && g_cgGallery->state == CCgGallery::STEP_INPUT; }, 5000));
+  for (int row = 0; row < 6; ++row) EXPECT_GT(g_cgGallery->cellSeen[row], 0) << "gallery row " << row;
+  EXPECT_EQ(g_cgGallery->cellSeen[6], 0);
+  const RECT first = g_cgGallery->cellRect[0];
+  run.MoveTo(harness::CentreX(first), harness::CentreY(first));
+  run.RunFor(200);
+  harness::ClickCentre(run, first);
+  ASSERT_TRUE(run.RunUntil([] { return g_cgGallery && g_cgGallery->state == CCgGallery::STEP_VIEWER; }, 5000));
+  run.RunFor(100);
+  for (int y : {100, 300, 500})
+    EXPECT_EQ(run.WindowPixel(400, y), PicturePixel("bmp\\cg01a.bmp", 400, y)) << "the viewer shows cg01a";
+  run.RightClick(400, 300);
+  ASSERT_TRUE(run.RunUntil([] { return g_cgGallery && g_cgGallery->state == CCgGallery::STEP_INPUT; }, 5000));
+
+  // The music room: a row plays its track.
+  run.Click(335, 546);
+  ASSERT_TRUE(run.RunUntil([] { return g_musicRoom && g_musicRoom->state == 2; }, 5000));
+  const RECT second = g_musicRoom->rowRect[1];
+  run.MoveTo(harness::CentreX(second), harness::CentreY(second));
+  run.RunFor(200);
+  harness::ClickCentre(run, second);
+  run.RunFor(500);
+  ASSERT_NE(g_scrEngine->bgmName, nullptr);
+  EXPECT_STREQ(g_scrEngine->bgmName, "bgm02.ogg");
+
+  // The scene list: the unlocked scene plays and returns to the list.
+  run.Click(196, 546);
+  ASSERT_TRUE(run.RunUntil([] { return g_sceneReplay && g_sceneReplay->state == 2; }, 5000));
+  run.MoveTo(130, 137);
+  run.RunFor(200);
+  run.Click(130, 137);
+  ASSERT_TRUE(p.PlayUntil([] { return strcasecmp(g_app->scriptName, "replay01.s") == 0; }, 5000)) << p.Stuck();
+  ASSERT_TRUE(p.PlayUntil([] { return g_sceneReplay && g_sceneReplay->state == 2; }, 30000)) << p.Stuck();
+  EXPECT_EQ(g_config.readFlags[151], 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, Scene, ::testing::Values(false, true),
