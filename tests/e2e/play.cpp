@@ -52,6 +52,16 @@ void Player::Watch() {
   if (mode != lastMode_) {
     lastMode_ = static_cast<uint8_t>(mode);
     modeSince_ = run_.Now();
+    framePending_ = true;
+  }
+  // KORV_PLAY_FRAMES=1 keeps a frame of every mode, 300 ms into it.
+  if (framePending_ && run_.Now() - modeSince_ >= 300) {
+    framePending_ = false;
+    if (const char* keep = std::getenv("KORV_PLAY_FRAMES"); keep && *keep == '1') {
+      char name[200];
+      std::snprintf(name, sizeof name, "mode-%03d-%02d-%s", ++modeFrames_, mode, g_app->scriptName);
+      run_.SaveFrames(name);
+    }
   }
   const std::string script = g_app->scriptName;
   if (!script.empty() && (scripts.empty() || scripts.back() != script)) scripts.push_back(script);

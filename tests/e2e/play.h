@@ -61,6 +61,8 @@ class Player {
   std::set<std::string> acted_;
   uint8_t lastMode_ = 0xFF;
   uint32_t modeSince_ = 0;
+  bool framePending_ = false;
+  int modeFrames_ = 0;
 };
 
 // The cp932 bytes of a UTF-8 text.

@@ -344,6 +344,34 @@ TEST_P(Scene, CtrlSkipsFromNewGameToTheEndingAndTheExtrasShowWhatWasSeen) {
   EXPECT_EQ(g_config.readFlags[151], 1);
 }
 
+// The finale's credit roll played to its end, unskipped: the column rises
+// through the screen over its music, ends on its closing picture and hands
+// back to the script.
+TEST_P(Scene, CreditRollPlaysToItsEnd) {
+  harness::GameRun run(Game(GetParam(), [](const std::string& dir) {
+    harness::WriteScript(dir, "script/roll.s", "  OP_SET_MODE 27\n  OP_SET_VAR 9, 1\n  OP_HALT 0, 0, 0\n");
+  }));
+  ASSERT_NO_FATAL_FAILURE(EnterScript("roll.s"));
+  ASSERT_TRUE(run.RunUntilMode(MODE_STAFF_ROLL, 2000));
+  const uint32_t start = run.Now();
+  bool music = false;
+  uint32_t lastStep = 0;
+  uint8_t step = 0;
+  ASSERT_TRUE(run.RunUntil(
+      [&] {
+        if (g_bgm && g_scrEngine->bgmName && std::strcmp(g_scrEngine->bgmName, "bgm05.ogg") == 0) music = true;
+        if (g_staffRoll && g_staffRoll->step != step) {
+          step = g_staffRoll->step;
+          lastStep = run.Now();
+        }
+        return g_scrEngine->vars[9] == 1;
+      },
+      130000))
+      << "roll step " << int(step) << " since " << (run.Now() - lastStep) << " ms";
+  EXPECT_TRUE(music);
+  EXPECT_GT(run.Now() - start, 86000u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Demo, Scene, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Packed" : "Folders"; });
 

@@ -342,7 +342,8 @@ Picture Background(const Options& o) {
   if (kind == "street") {
     Skyline(d, 430, Colour(o, "ink", 0x403850), uint32_t(o.Int("seed", 3)));
     FillGradient(d, 0, 430, 800, 170, 0x505060, 0x303038);
-    for (int x = 0; x < 800; x += 120) FillRect(d, x + 30, 510, 60, 6, 0xE8E0C0, 200);
+    // The road's marks above the message window, not behind its text.
+    for (int x = 0; x < 800; x += 120) FillRect(d, x + 30, 455, 60, 5, 0xE8E0C0, 200);
   } else if (kind == "room") {
     FillGradient(d, 0, 380, 800, 220, 0x806050, 0x503830);
     FillRect(d, 520, 80, 200, 220, 0xB0D0F0, 255);
