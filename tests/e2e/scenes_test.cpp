@@ -74,6 +74,12 @@ TEST_P(Scene, OpeningFromNewGame) {
   for (int y : {150, 300, 420})
     EXPECT_EQ(run.WindowPixel(100, y), PicturePixel("bmp\\bg03.bmp", 100, y)) << y;
   ASSERT_TRUE(p.PlayUntilScript("office.s", 30000)) << p.Stuck();
+  // Back in the plain window after the caption style: the new stage whole,
+  // nothing of the last style left over it.
+  ASSERT_TRUE(p.PlayUntil([] { return TextAt(11); }, 60000)) << p.Stuck();
+  run.RunFor(50);
+  for (int y : {100, 250, 400})
+    EXPECT_EQ(run.WindowPixel(60, y), PicturePixel("bmp\\bg02.bmp", 60, y)) << y;
 
   for (int m : {MODE_OPENING_MOVIE, MODE_DAY_DISPLAY, MODE_TRANSITION, MODE_MESSAGE, MODE_VOICE, MODE_WINDOW_FADE_IN,
                 MODE_CROSSFADE_FROM_SAVED})
