@@ -52,11 +52,11 @@ void Player::Watch() {
   if (mode != lastMode_) {
     lastMode_ = static_cast<uint8_t>(mode);
     modeSince_ = run_.Now();
-    framePending_ = true;
+    framePending_ = 2;
   }
-  // KORV_PLAY_FRAMES=1 keeps a frame of every mode, 300 ms into it.
-  if (framePending_ && run_.Now() - modeSince_ >= 300) {
-    framePending_ = false;
+  // KORV_PLAY_FRAMES=1 keeps frames of every mode, 300 and 3000 ms into it.
+  if (framePending_ && run_.Now() - modeSince_ >= (framePending_ == 2 ? 300u : 3000u)) {
+    --framePending_;
     if (const char* keep = std::getenv("KORV_PLAY_FRAMES"); keep && *keep == '1') {
       char name[200];
       std::snprintf(name, sizeof name, "mode-%03d-%02d-%s", ++modeFrames_, mode, g_app->scriptName);

@@ -61,7 +61,7 @@ class Player {
   std::set<std::string> acted_;
   uint8_t lastMode_ = 0xFF;
   uint32_t modeSince_ = 0;
-  bool framePending_ = false;
+  int framePending_ = 0;
   int modeFrames_ = 0;
 };
 

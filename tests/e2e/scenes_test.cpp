@@ -179,6 +179,7 @@ TEST_P(Scene, ParkMotionsLayersAndNotebook) {
   run.RunFor(600);
   EXPECT_NE(run.WindowChecksum(432, 295, 355, 230), pageBefore) << "the profile text is drawn";
   EXPECT_GT(g_noteScreen->profileLength, 40u);
+  EXPECT_EQ(run.WindowPixel(439 + 60, 105 + 10), PicturePixel("system\\note_photo01.bmp", 60, 10)) << "her photo";
   // The map page: the park's area in its second look.
   const RECT mapTab = g_noteScreen->tabRect[3];
   run.Click(harness::CentreX(mapTab), harness::CentreY(mapTab));
