@@ -295,7 +295,8 @@ TEST_P(Scene, CtrlSkipsFromNewGameToTheEndingAndTheExtrasShowWhatWasSeen) {
     play::Player p(run, o);
     const uint32_t start = run.Now();
     ASSERT_TRUE(p.PlayUntilMode(MODE_ENDING, 300000)) << p.Stuck();
-    EXPECT_LT(run.Now() - start, 150000u) << "virtual ms from New game to the ending";
+    EXPECT_LT(run.Now() - start, 60000u) << "virtual ms from New game to the ending";
+    RecordProperty("virtual_ms_to_ending", static_cast<int>(run.Now() - start));
     const std::vector<std::string> road = {"start.s",  "office.s", "park.s",   "MAP00_1.s", "INV0_2.s",
                                            "INV0_1.s", "choice.s", "deduce.s", "finale.s"};
     size_t at = 0;
