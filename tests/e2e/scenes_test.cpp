@@ -67,6 +67,20 @@ TEST_P(Scene, OpeningFromNewGame) {
   QuickTexts();
   play::Player p(run);
 
+  // The window offers the voice of Reiji's line again (its voice came by
+  // its own command, so the backlog has it), and a click replays it.
+  ASSERT_TRUE(p.PlayUntil([] { return TextAt(3); }, 60000)) << p.Stuck();
+  run.RunFor(400);
+  run.MoveTo(695, 523);
+  run.RunFor(100);
+  EXPECT_EQ(g_scrEngine->hoveredButton, 9) << "voice replay offered";
+  if (g_voice[0]) g_voice[0]->Stop();
+  run.Click(695, 523);
+  ASSERT_TRUE(run.RunFor(300));
+  EXPECT_TRUE(g_voice[0] && !g_voice[0]->IsStopped()) << "the line's voice plays again";
+  run.MoveTo(400, 250);
+  run.RunFor(300);
+
   // The caption style over the night park: the screen between the bars is
   // the new stage; nothing of the vertical style's veil is left.
   ASSERT_TRUE(p.PlayUntil([] { return TextAt(8); }, 90000)) << p.Stuck();
@@ -81,7 +95,7 @@ TEST_P(Scene, OpeningFromNewGame) {
   for (int y : {100, 250, 400})
     EXPECT_EQ(run.WindowPixel(60, y), PicturePixel("bmp\\bg02.bmp", 60, y)) << y;
 
-  for (int m : {MODE_OPENING_MOVIE, MODE_DAY_DISPLAY, MODE_TRANSITION, MODE_MESSAGE, MODE_VOICE, MODE_WINDOW_FADE_IN,
+  for (int m : {MODE_OPENING_MOVIE, MODE_DAY_DISPLAY, MODE_TRANSITION, MODE_MESSAGE, MODE_WINDOW_FADE_IN,
                 MODE_CROSSFADE_FROM_SAVED})
     EXPECT_TRUE(Has(p.modes, m)) << "mode " << m;
   for (int i = 1; i <= 8; ++i) EXPECT_EQ(g_config.readFlags[i], 1) << "text " << i;
