@@ -158,7 +158,7 @@ void Player::Act() {
         ++texts;
         // KORV_PLAY_FRAMES=1 keeps a frame of every text, to look at.
         if (const char* keep = std::getenv("KORV_PLAY_FRAMES"); keep && *keep == '1') {
-          run_.RunFor(30);
+          run_.RunFor(700);  // icons and plates finish coming on
           char name[200];
           std::snprintf(name, sizeof name, "play-%03d-%s-%d", texts, g_app->scriptName, int(e->readIndex));
           run_.SaveFrames(name);
