@@ -341,7 +341,8 @@ void RebuildWindow(CScrEngine& e, const SSaveRecord& r) {
   const int level = WindowLevel();
   // The notebook button's cell as the window composition draws it.
   BltRectAlpha(stage, 728, 400, g_dibWindowP, e.windowStyle == 10 ? 408 : 472, 0, 64, 62);
-  if (e.platesOn > 0 && e.day > 0) {
+  // The search's window (style 5) has no plates.
+  if (e.platesOn > 0 && e.day > 0 && e.windowStyle != 5) {
     BltWholeLevel(stage, 0, 0, g_dibWinArea, level);
     BltWhole(stage, 0, 0, g_dibWinAreaW);
     BltWhole(stage, 10, 42, g_dibWinAreaL);
@@ -584,7 +585,7 @@ void RestoreWindowArt(CScrEngine& e, HWND hwnd, uint8_t savedMode) {
     Reload(g_dibWindowW, hwnd, "system\\window_w.bmp");
     Reload(g_dibClickWait, hwnd, "system\\click_wait01.bmp");
   }
-  if (style == 0 || style == 10) {
+  if (style == 0 || style == 10 || style == 5) {
     delete g_dibWindowText;
     g_dibWindowText = new CDib();
     const int w = g_dibWindowW->GetWidth(), h = g_dibWindowW->GetHeight();
@@ -844,7 +845,9 @@ bool RestoreSaveRecord(HWND hwnd) {
     case MODE_MESSAGE:
       if (e.windowStyle == 1)
         RebuildVertical(e, hwnd, false);
-      else if (e.windowStyle == 0 || e.windowStyle == 10)
+      else if (e.windowStyle == 0 || e.windowStyle == 10 || e.windowStyle == 5)
+        // The search's texts use the same window: a save made on one shows
+        // its own text again, not whatever the text layer last held.
         RebuildWindow(e, r);
       break;
     case MODE_PAGE_WAIT:

@@ -61,7 +61,7 @@ TEST(ChoiceRun, PickAnAnswerWithTheKeysAndTheMouse) {
   ASSERT_TRUE(run.RunUntil([] { return g_app->mode == MODE_MESSAGE; }, 2000));
   EXPECT_EQ(g_config.choiceTaken[0][1], 1);
   EXPECT_EQ(g_config.choiceTaken[0][0] + g_config.choiceTaken[0][2], 0);
-  EXPECT_EQ(std::string(g_app->backlogText[before]), plat::Utf8ToCp932("※　事務所で資料を読む　※"));
+  EXPECT_EQ(std::string(g_app->backlogText[before]), plat::Utf8ToCp932("※　柏木さんに見せる　※"));
 
   // The program writes the settings file when it ends.
   run.Quit();

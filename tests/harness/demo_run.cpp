@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/screens.h"
@@ -19,12 +20,49 @@
 
 namespace harness {
 
+namespace {
+
+// The game the CTest fixture demo_game_cache made for this form, when it
+// is there and complete; empty otherwise.
+std::string CachedDemo(const demo::DemoOptions& o) {
+  const char* binary = std::getenv("KORV_BINARY_DIR");
+  if (!binary || !*binary || !o.dataDir.empty()) return {};
+  const std::filesystem::path dir = std::filesystem::path(binary) / "demo-cache" / (o.packed ? "packed" : "loose");
+  std::error_code ec;
+  return std::filesystem::exists(dir / ".complete", ec) ? dir.string() : std::string();
+}
+
+// Fills dir with copies of the cached game's files (copies, not links: a
+// test may write over a file of its own game).
+bool LinkTree(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path rel = fs::relative(it->path(), from, ec);
+    if (rel == ".complete") continue;
+    const fs::path target = fs::path(to) / rel;
+    if (it->is_directory()) {
+      fs::create_directories(target, ec);
+    } else {
+      fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec);
+    }
+    if (ec) return false;
+  }
+  return !ec;
+}
+
+}  // namespace
+
 Options DemoGame(int timeoutMs, const demo::DemoOptions& demoOptions,
                  const std::function<void(const std::string& dir)>& more) {
   Options o;
   o.setup = [demoOptions, more](const std::string& dir) {
-    std::string error;
-    ASSERT_TRUE(demo::BuildDemoTitle(dir, demoOptions, error)) << error;
+    const std::string cached = CachedDemo(demoOptions);
+    if (cached.empty() || !LinkTree(cached, dir)) {
+      std::string error;
+      ASSERT_TRUE(demo::BuildDemoTitle(dir, demoOptions, error)) << error;
+    }
     if (more) more(dir);
   };
   o.timeoutMs = timeoutMs;

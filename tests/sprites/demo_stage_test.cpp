@@ -49,21 +49,23 @@ TEST(DemoStage, SpritesStandWhereTheDemoScriptPutsThem) {
   harness::GameRun run(DemoGame());
   harness::StartNewGame(run);
   NextPage(run);
-  EXPECT_EQ(SpriteMisses(run, "chara\\mina01.bmp", 260, 40), 0);
+  // The pictures carry the space over the figure, so the sprites stand at
+  // y 0, where a loaded save draws them again.
+  EXPECT_EQ(SpriteMisses(run, "chara\\mina01.bmp", 260, 0), 0);
   EXPECT_EQ(g_app->spriteX[0], 260);
   EXPECT_EQ(g_app->spriteShown[0], 1);
   EXPECT_STREQ(g_app->spriteName[0], "mina01.bmp");
 
-  // The fourth page stands on a new background with only the other one.
-  for (int page = 1; page < 4; ++page) {
+  // The fifth page stands on a new background with only the other one.
+  for (int page = 1; page < 5; ++page) {
     run.Click(400, 200);
     ASSERT_TRUE(run.RunFor(120));
     NextPage(run);
   }
-  EXPECT_EQ(SpriteMisses(run, "chara\\reiji01.bmp", 540, 40), 0);
+  EXPECT_EQ(SpriteMisses(run, "chara\\reiji01.bmp", 540, 0), 0);
   EXPECT_EQ(g_app->spriteShown[0], 0) << "a new background clears the placements";
   EXPECT_EQ(g_app->spriteShown[1], 1);
-  EXPECT_GT(SpriteMisses(run, "chara\\mina01.bmp", 260, 40), 1000);
+  EXPECT_GT(SpriteMisses(run, "chara\\mina01.bmp", 260, 0), 1000);
   run.Quit();
 }
 

@@ -10,12 +10,14 @@
 
 #include "assets/pack_decode.h"
 #include "demo/bmp_file.h"
+#include "demo/movies.h"
 #include "demo/options.h"
 #include "demo/pictures.h"
 #include "demo/sounds.h"
 #include "gfx/dib.h"
 #include "oggenc/oggenc.h"
 #include "packdat/encode.h"
+#include "platform/cp932.h"
 #include "scrasm/scrasm.h"
 
 namespace fs = std::filesystem;
@@ -138,6 +140,45 @@ bool MakeSounds(const std::string& dataDir, const fs::path& out, std::string& er
   return true;
 }
 
+// Every texts/<name>.txt (UTF-8, one paragraph a line) becomes
+// script/<name>.txt in cp932 with CR LF line ends, as the notebook reads its
+// profiles.
+bool MakeTexts(const std::string& dataDir, const fs::path& out, std::string& error) {
+  fs::path dir = fs::path(dataDir) / "texts";
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return true;
+  fs::create_directories(out / "script", ec);
+  std::vector<fs::path> sources;
+  for (const auto& entry : fs::directory_iterator(dir, ec))
+    if (entry.path().extension() == ".txt") sources.push_back(entry.path());
+  std::sort(sources.begin(), sources.end());
+  for (const fs::path& src : sources) {
+    std::string text;
+    if (!ReadText(src, text)) {
+      error = "cannot read " + src.string();
+      return false;
+    }
+    std::string converted;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::string cp932;
+      if (!plat::TryUtf8ToCp932(line, cp932)) {
+        error = src.filename().string() + ": a character cp932 does not have";
+        return false;
+      }
+      converted += cp932 + "\r\n";
+    }
+    std::ofstream f(out / "script" / src.filename(), std::ios::binary);
+    f << converted;
+    if (!f) {
+      error = "cannot write " + src.filename().string();
+      return false;
+    }
+  }
+  return true;
+}
+
 // Every scripts/<name>.scr becomes script/<name>.s.
 bool MakeScripts(const std::string& dataDir, const fs::path& out, std::string& error) {
   fs::path dir = fs::path(dataDir) / "scripts";
@@ -241,7 +282,8 @@ bool BuildDemoTitle(const std::string& outDir, const DemoOptions& options, std::
     error = "cannot make " + outDir + ": " + ec.message();
     return false;
   }
-  if (!MakePictures(dataDir, out, error) || !MakeSounds(dataDir, out, error) || !MakeScripts(dataDir, out, error))
+  if (!MakePictures(dataDir, out, error) || !MakeSounds(dataDir, out, error) || !MakeScripts(dataDir, out, error) ||
+      !MakeTexts(dataDir, out, error) || !WriteDemoMovies(out.string(), error))
     return false;
   if (options.bench && !BuildBenchAssets(outDir, dataDir, nullptr, error)) return false;
   return !options.packed || PackDemoTitle(outDir, error);

@@ -99,7 +99,8 @@ Picture NoteTextRows(const Options& o) {
       // Column 0 is the name as first heard, the last one the full name.
       std::string text = r < int(names.size()) ? names[size_t(r)] : unknown;
       if (unsure && r > 0 && c == 0 && columns > 1) text += "?";
-      DrawText(d, w * c + 4, h * r + (h - size) / 2, text, Mix(ink, 0x806040, c == 0 ? 0.3 : 0.0), size);
+      DrawText(d, w * c + static_cast<int>(o.Int("indent", 4)), h * r + (h - size) / 2, text,
+               Mix(ink, 0x806040, c == 0 ? 0.3 : 0.0), size);
     }
   // Row 0 is no one's: its first cell is the name not yet known, and the
   // selection mark lies at (132, 0).
@@ -113,22 +114,28 @@ Picture NoteTextRows(const Options& o) {
 Picture NotePictures(const Options& o) {
   const std::vector<std::string> labels = o.List("labels");
   const int n = std::max<int>(1, static_cast<int>(labels.size()));
-  Picture p = Opaque(300, 151 * n, 0x405060);
+  // 300x151 a picture by default (the map page's areas); the photos are cut
+  // at 135x168.
+  const int w = static_cast<int>(o.Int("w", 300)), h = static_cast<int>(o.Int("h", 151));
+  Picture p = Opaque(w, h * n, 0x405060);
   CDib* d = p.dib.get();
   for (int i = 0; i < n; ++i) {
-    FillGradient(d, 0, 151 * i, 300, 151, Colour(o, "top", 0x6080A0), Colour(o, "bottom", 0xC0A080));
-    if (i < int(labels.size())) DrawTextCentred(d, 150, 151 * i + 60, labels[size_t(i)], 0xFFFFFF, 22, true);
+    FillGradient(d, 0, h * i, w, h, Colour(o, "top", 0x6080A0), Colour(o, "bottom", 0xC0A080));
+    if (i < int(labels.size())) DrawTextCentred(d, w / 2, h * i + h / 2 - 14, labels[size_t(i)], 0xFFFFFF, 22, true);
   }
   return p;
 }
 
 Picture NoteMapLabels(const Options& o) {
-  Picture p = Clear(212, 19 * 17);
+  // Four cells a row (state 1 plain and lit, state 2 plain and lit) at the
+  // widest area's width; the marker dots sit over row 0's state-2 cells,
+  // which no background reaches.
+  Picture p = Clear(4 * 104, 19 * 17);
   CDib* d = p.dib.get();
   const uint32_t plain = Colour(o, "plain", 0x506070), lit = Colour(o, "lit", 0xD06030);
   for (int k = 0; k < 19; ++k) {
     const int w = kAreaWidth[k];
-    for (int c = 0; c < 4 && w * (c + 1) <= 180; ++c) {
+    for (int c = 0; c < 4 && (k > 0 || w * (c + 1) <= 180); ++c) {
       FillRoundRect(d, w * c, 17 * k, w, 17, 4, c % 2 ? lit : plain, c < 2 ? 200 : 255);
       DrawTextCentred(d, w * c + w / 2, 17 * k + 2, std::to_string(k + 1), 0xFFFFFF, 12);
     }

@@ -24,6 +24,7 @@
 #include "demo/extras_art.h"
 #include "demo/paint.h"
 #include "demo/saveload_art.h"
+#include "demo/story_art.h"
 #include "demo/sysmenu_art.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
@@ -342,7 +343,8 @@ Picture Background(const Options& o) {
   if (kind == "street") {
     Skyline(d, 430, Colour(o, "ink", 0x403850), uint32_t(o.Int("seed", 3)));
     FillGradient(d, 0, 430, 800, 170, 0x505060, 0x303038);
-    for (int x = 0; x < 800; x += 120) FillRect(d, x + 30, 510, 60, 6, 0xE8E0C0, 200);
+    // The road's marks above the message window, not behind its text.
+    for (int x = 0; x < 800; x += 120) FillRect(d, x + 30, 455, 60, 5, 0xE8E0C0, 200);
   } else if (kind == "room") {
     FillGradient(d, 0, 380, 800, 220, 0x806050, 0x503830);
     FillRect(d, 520, 80, 200, 220, 0xB0D0F0, 255);
@@ -363,9 +365,17 @@ Picture Background(const Options& o) {
 
 // A standing character: a simple figure with the given colours.
 Picture Sprite(const Options& o) {
+  // top= clear rows above the figure, so a sprite placed at y 0 (where a
+  // save puts it back) still stands on the window.
+  const int top = int(o.Int("top", 0));
   int w = 300, h = 560;
-  Picture p = Clear(w, h);
+  Picture p = Clear(w, h + top);
   CDib* d = p.dib.get();
+  std::unique_ptr<CDib> figure;
+  if (top > 0) {
+    figure.reset(NewSurface(w, h, 0, 0));
+    d = figure.get();
+  }
   uint32_t hair = Colour(o, "hair", 0x302020), skin = Colour(o, "skin", 0xF4D8C0), cloth = Colour(o, "cloth", 0x4060A0);
   FillRoundRect(d, 70, 200, 160, 360, 50, cloth);     // body
   FillRoundRect(d, 40, 220, 40, 220, 20, cloth);      // arms
@@ -377,7 +387,20 @@ Picture Sprite(const Options& o) {
   FillCircle(d, 128, 138, 6, 0x202028);               // eyes
   FillCircle(d, 172, 138, 6, 0x202028);
   Line(d, 138, 168, 162, 168, 2, 0xB06060);           // mouth
+  if (o.Int("turned", 0)) {
+    // Seen from the side: the fringe swept over and one eye hidden.
+    FillRoundRect(d, 150, 60, 80, 60, 20, hair);
+    FillCircle(d, 128, 138, 7, skin);
+  }
   if (o.Has("label")) DrawTextCentred(d, 150, 400, o.Str("label"), 0xFFFFFF, 22, true);
+  if (figure) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* s = figure->GetPixelPtr(x, y);
+        uint8_t* t = p.dib->GetPixelPtr(x, y + top);
+        if (s && t) std::copy(s, s + 4, t);
+      }
+  }
   return p;
 }
 
@@ -469,6 +492,9 @@ const std::map<std::string, Maker>& Makers() {
       {"preview_sheet", PreviewSheet},
       {"preview_panel", PreviewPanel},
       {"credits_base", CreditsBase},
+      {"icon_sheet", IconSheet},
+      {"rule_mask", RuleMask},
+      {"grid_cells", GridCells},
       {"debug_list_base", DebugListBase},
       {"bench_scene", BenchScene},
       {"bench_rain", BenchRain},

@@ -6,7 +6,9 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -51,6 +53,26 @@ void Yuv(uint32_t rgb, int* y, int* u, int* v) {
   *y = int(std::lround(16 + 0.257 * r + 0.504 * g + 0.098 * b));
   *u = int(std::lround(128 - 0.148 * r - 0.291 * g + 0.439 * b));
   *v = int(std::lround(128 + 0.439 * r - 0.368 * g - 0.071 * b));
+}
+
+// One picture of the callback, converted to the frame's planes (chroma
+// from the top-left pixel of each 2x2 block).
+void DrawPicture(const ClipSpec& spec, int frame, std::vector<uint32_t>& rgb, AVFrame* f) {
+  std::fill(rgb.begin(), rgb.end(), 0u);
+  spec.picture(frame, rgb.data());
+  for (int row = 0; row < spec.height; ++row) {
+    uint8_t* yp = f->data[0] + row * f->linesize[0];
+    const uint32_t* src = rgb.data() + size_t(row) * size_t(spec.width);
+    for (int x = 0; x < spec.width; ++x) {
+      int y, u, v;
+      Yuv(src[x], &y, &u, &v);
+      yp[x] = uint8_t(y);
+      if ((row & 1) == 0 && (x & 1) == 0 && row / 2 < (spec.height + 1) / 2) {
+        f->data[1][(row / 2) * f->linesize[1] + x / 2] = uint8_t(u);
+        f->data[2][(row / 2) * f->linesize[2] + x / 2] = uint8_t(v);
+      }
+    }
+  }
 }
 
 // Overwrites the segment's Duration element (an 8-byte float in the
@@ -130,6 +152,7 @@ bool WriteClip(const std::string& hostPath, const ClipSpec& spec) {
     af->nb_samples = o.actx->frame_size;
     if (av_frame_get_buffer(af, 0) < 0) return false;
   }
+  std::vector<uint32_t> rgb(spec.picture ? size_t(spec.width) * size_t(spec.height) : 0);
   bool ok = true;
   while (ok && (videoDone < totalFrames || samplesDone < soundSamples)) {
     // Whichever stream is behind goes next, so the file is interleaved.
@@ -147,10 +170,14 @@ bool WriteClip(const std::string& hostPath, const ClipSpec& spec) {
       o.frame->height = spec.height;
       if (!o.frame->data[0] && av_frame_get_buffer(o.frame, 0) < 0) return false;
       av_frame_make_writable(o.frame);
+      if (spec.picture) {
+        DrawPicture(spec, videoDone, rgb, o.frame);
+      } else {
       for (int row = 0; row < spec.height; ++row) std::fill_n(o.frame->data[0] + row * o.frame->linesize[0], spec.width, uint8_t(y));
       for (int row = 0; row < spec.height / 2; ++row) {
         std::fill_n(o.frame->data[1] + row * o.frame->linesize[1], spec.width / 2, uint8_t(u));
         std::fill_n(o.frame->data[2] + row * o.frame->linesize[2], spec.width / 2, uint8_t(v));
+      }
       }
       o.frame->pts = videoDone;
       ok = Drain(o, o.vctx, o.vst, o.frame);
@@ -161,9 +188,11 @@ bool WriteClip(const std::string& hostPath, const ClipSpec& spec) {
       auto* s = reinterpret_cast<int16_t*>(af->data[0]);
       for (int i = 0; i < af->nb_samples; ++i) {
         const int64_t n = samplesDone + i;
-        const int16_t value = n < soundSamples
-                                  ? int16_t(std::lround(8000.0 * std::sin(2 * M_PI * spec.toneHz * double(n) / spec.sampleRate)))
-                                  : int16_t(0);
+        int16_t value = 0;
+        if (n < soundSamples) {
+          value = spec.sound ? int16_t(std::clamp(spec.sound(n, spec.sampleRate), -32768, 32767))
+                             : int16_t(std::lround(8000.0 * std::sin(2 * M_PI * spec.toneHz * double(n) / spec.sampleRate)));
+        }
         for (int c = 0; c < spec.channels; ++c) s[i * spec.channels + c] = value;
       }
       af->pts = samplesDone;

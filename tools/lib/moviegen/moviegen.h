@@ -3,6 +3,7 @@
 // and a sine tone.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct ClipSpec {
   // Matroska only: the length the file states, whatever it holds; -1: the
   // true one.
   int statedMs = -1;
+  // When set, draws each picture (width x height 0x00RRGGBB pixels, rows
+  // top-down) in place of the runs' solid colours; the runs still give the
+  // number of frames.
+  std::function<void(int frame, uint32_t* rgb)> picture;
+  // When set, gives each sound sample (-32768..32767) in place of the tone.
+  std::function<int(int64_t sample, int rate)> sound;
 };
 
 // False when the clip could not be written.
