@@ -3,9 +3,9 @@
 // The demo title's scripts; the rest of the list stays empty.
 const char* const g_debugScripts[kDebugScriptCount] = {
     nullptr,
-    "start.s",
-    "choice.s",
-    "replay01.s",
+    "start.s",   "office.s",  "park.s",    "MAP00_1.s", "MAP00_2.s", "MAP00_3.s",
+    "MAP01_1.s", "MAP01_2.s", "MAP01_3.s", "MAP01_4.s", "INV0_1.s",  "INV0_2.s",
+    "INV0_3.s",  "choice.s",  "deduce.s",  "finale.s",  "replay01.s",
 };
 
 const char* const g_testSceneCharacters[2] = {"chara\\mina01.bmp", "chara\\reiji01.bmp"};

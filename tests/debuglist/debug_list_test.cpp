@@ -11,6 +11,7 @@
 
 #include "assets/config.h"
 #include "content/debug_content.h"
+#include "demo/demo_title.h"
 #include "gfx/dib.h"
 #include "harness/demo_run.h"
 #include "platform/msgbox.h"
@@ -143,6 +144,11 @@ TEST(SceneDebugList, TheTableHoldsPlainAsciiScriptNames) {
     if (!g_debugScripts[i]) continue;
     ++named;
     for (const char* p = g_debugScripts[i]; *p; ++p) EXPECT_TRUE(*p > 0x20 && *p < 0x7F) << i;
+    // Each names one of the demo's scenes, so the list can start it.
+    std::string stem(g_debugScripts[i]);
+    ASSERT_EQ(stem.substr(stem.size() - 2), ".s") << i;
+    stem.resize(stem.size() - 2);
+    EXPECT_TRUE(std::filesystem::exists(demo::DefaultDemoDataDir() + "/scripts/" + stem + ".scr")) << stem;
   }
   EXPECT_GT(named, 0);
 }

@@ -41,7 +41,7 @@ Picture ChoiceBoxes(const Options& o) {
   const uint32_t rim = Colour(o, "rim", 0xD8D0FF);
   Frame(d, 2, 2, kBoxW - 4, kBoxH - 4, 2, rim, 230);
   Frame(d, 7, 7, kBoxW - 14, kBoxH - 14, 1, rim, 120);
-  BoxBody(d, kBoxH, Colour(o, "lit", 0x405090), Colour(o, "lit_band", 0x7088D0));
+  BoxBody(d, kBoxH, Colour(o, "lit", 0x2A3470), Colour(o, "lit_band", 0x404C90));
   BoxBody(d, kBoxH * 2, Colour(o, "plain", 0x141830), Colour(o, "plain_band", 0x283058));
   return p;
 }

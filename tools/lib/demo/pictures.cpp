@@ -249,11 +249,8 @@ Picture ButtonSheet(const Options& o) {
     FillRect(d, 76 + 16 * k, 30, 16, 11, 0xFFD880, 230);
     DrawTextCentred(d, 84 + 16 * k, 29, kMarks[k], 0x202040, 12);
   }
-  for (int k = 0; k < 3; ++k) {
-    int x = 408 + 64 * k;
-    FillRoundRect(d, x + 4, 4, 56, 54, 8, k == 2 ? 0xFFE8A0 : 0x505890, k == 2 ? 120 : 220);
-    if (k < 2) DrawTextCentred(d, x + 32, 22, o.Str("notebook", "手帳"), 0xFFFFFF, 16, true);
-  }
+  // The notebook: off (style 10), as it stands, and its hover light.
+  NotebookButtonCells(d, 408, o.Str("notebook", "手帳"));
   return p;
 }
 

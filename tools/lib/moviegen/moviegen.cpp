@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 }
 
 #include <algorithm>
@@ -96,6 +97,9 @@ bool StateLength(const std::string& hostPath, int ms) {
 }  // namespace
 
 bool WriteClip(const std::string& hostPath, const ClipSpec& spec) {
+  // The encoder's notes on buffer sizes and clipped coefficients are not
+  // the reader's business; errors still show.
+  av_log_set_level(AV_LOG_ERROR);
   Output o;
   if (avformat_alloc_output_context2(&o.oc, nullptr, spec.container.c_str(), hostPath.c_str()) < 0) return false;
   o.frame = av_frame_alloc();
