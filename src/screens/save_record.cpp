@@ -18,6 +18,7 @@
 #include "gfx/glyph_font.h"
 #include "platform/hostfs.h"
 #include "scenario/scr_engine.h"
+#include "scenario/scr_opcodes.h"
 #include "scenario/scr_transform.h"
 #include "scenario/scr_text.h"
 #include "screens/screen_protocol.h"
@@ -621,6 +622,25 @@ bool IsCommandStart(const std::string& name, int32_t offset) {
   return at == static_cast<size_t>(offset);
 }
 
+// The read index in force at `at`: the last one the script sets before it,
+// -1 when none does. The record does not carry it; without this the text a
+// load resumes would mark the text the game was on before the load as read.
+int32_t ReadIndexAt(const CScrEngine& e, const char* at) {
+  int32_t index = -1;
+  const char* p = e.scriptBase;
+  while (p && p + 4 <= at) {
+    const auto* c = reinterpret_cast<const SScrCommand*>(p);
+    const size_t length = static_cast<size_t>(c->length) + static_cast<size_t>(c->TextLength());
+    if (length == 0) break;
+    if (c->opcode == OP_SET_READ_INDEX && p + 8 <= at) {
+      const int32_t v = c->Dword(4);
+      if (v >= 0 && v < kReadFlagCount) index = v;
+    }
+    p += length;
+  }
+  return index;
+}
+
 template <size_t N>
 void Terminate(char (&field)[N]) {
   field[N - 1] = 0;
@@ -809,6 +829,7 @@ bool RestoreSaveRecord(HWND hwnd) {
   e.layerBounds = RECT{r.layerBounds[0], r.layerBounds[1], r.layerBounds[2], r.layerBounds[3]};
   // A save made at once after the load resumes at the same place.
   e.resumePos = e.pc;
+  e.readIndex = ReadIndexAt(e, e.pc);
   CopyText(e.messageCopy, r.messageCopy);
   CopyText(e.captionText, r.captionText);
 

@@ -400,6 +400,34 @@ TEST_F(SaveRecordTest, ALoadedGameIsTheSavedGame) {
   EXPECT_EQ(e().vars[2], 3);
 }
 
+TEST_F(SaveRecordTest, TheLoadedTextMarksItsOwnReadFlag) {
+  LoadScriptFile("s.scr",
+                 "OP_SET_READ_INDEX 11\nOP_MESSAGE \"abc\"\nOP_SET_READ_INDEX 12\nOP_MESSAGE \"def\"\nOP_END\n");
+  RunToCompleteMessage();
+  ASSERT_EQ(e().readIndex, 11);
+  SaveAndReadBack(MODE_MESSAGE);
+  // The game moves on to the second text before the load.
+  e().readIndex = 12;
+  g_config.readFlags[11] = g_config.readFlags[12] = 0;
+  g_app->mode = MODE_LOAD;
+  ASSERT_TRUE(RestoreSaveRecord(nullptr));
+  EXPECT_EQ(e().readIndex, 11);
+  g_app->mode = ResumeModeForSavedMode(g_saveRecord.savedMode);
+  g_mouseState->leftButton = 1;
+  for (int n = 0; n < 20 && !g_config.readFlags[11]; ++n) g_app->Tick();
+  EXPECT_EQ(g_config.readFlags[11], 1);
+  EXPECT_EQ(g_config.readFlags[12], 0);
+
+  // A script that sets none before the text leaves nothing to mark.
+  LoadScriptFile("t.scr", "OP_MESSAGE \"abc\"\nOP_END\n");
+  RunToCompleteMessage();
+  SaveAndReadBack(MODE_MESSAGE);
+  e().readIndex = 12;
+  g_app->mode = MODE_LOAD;
+  ASSERT_TRUE(RestoreSaveRecord(nullptr));
+  EXPECT_EQ(e().readIndex, -1);
+}
+
 TEST_F(SaveRecordTest, ARecordThatDoesNotFitItsScriptIsRefusedUntouched) {
   LoadScriptFile("s.scr", "OP_MESSAGE \"abc\"\nOP_END\n");
   RunToCompleteMessage();
