@@ -24,7 +24,7 @@ constexpr uint32_t kMarkerRed = 0xB02828;
 
 // A map pin 16x15 with its tip at the bottom middle of the cell.
 void Pin(CDib* d, int x, uint32_t head, uint32_t rim) {
-  Line(d, x + 8, 8, x + 8, 14.5, 2, Mix(head, 0x000000, 0.4));
+  Line(d, x + 8, 8, x + 8, 13, 1.6, Mix(head, 0x000000, 0.4));
   FillCircle(d, x + 8, 6, 5.5, rim);
   FillCircle(d, x + 8, 6, 4, head);
   FillCircle(d, x + 6.5, 4.5, 1.3, 0xFFFFFF, 200);
