@@ -173,7 +173,8 @@ Picture NoteMapParts(const Options& o) {
     FillRoundRect(d, x + 2, 2, 65, 20, 4, 0x9A6A4A);
     DrawTextCentred(d, x + 34, 4, kViewLabels[b], 0xFFFFFF, 14, true);
   }
-  FillGradient(d, 0, 24, 256, 22, Colour(o, "bar", 0x503828), 0x806050, 220, true);
+  // Light enough for the dark names unfolding over it.
+  FillGradient(d, 0, 24, 256, 22, Colour(o, "bar", 0xD0A868), 0xF0E0C0, 230, true);
   return p;
 }
 
