@@ -11,6 +11,7 @@
 #include "platform/cp932.h"
 #include "platform/glyph_outline.h"
 #include "platform/hostfs.h"
+#include "platform/own_window.h"
 #include "platform/sdl_window_handle.h"
 
 struct plat::PlatDialog {
@@ -32,10 +33,10 @@ namespace plat {
 namespace {
 
 constexpr int kDialogW = 360, kDialogH = 112;
-constexpr int kMargin = 16, kEditH = 28, kTextH = 16;
+constexpr int kMargin = 16, kEditH = 28, kTextH = own_window::kTextHeight;
 constexpr int kButtonW = 88, kButtonH = 26, kButtonGap = 10;
 constexpr uint32_t kPaneRgb = 0xF0F0F0, kEditRgb = 0xFFFFFF, kEdgeRgb = 0x7A7A7A, kTextRgb = 0x000000;
-constexpr uint32_t kButtonRgb = 0xE1E1E1, kButtonEdgeRgb = 0xADADAD;
+constexpr uint32_t kButtonEdgeRgb = 0xADADAD;
 
 std::mutex g_dialogMu;
 
@@ -80,30 +81,7 @@ void CloseDialog(PlatDialog& d) {
 
 // ---- on a display
 
-struct Canvas {
-  int w = kDialogW, h = kDialogH;
-  std::vector<uint32_t> px = std::vector<uint32_t>(size_t(kDialogW) * kDialogH, kPaneRgb);
-  void Fill(int x, int y, int fw, int fh, uint32_t rgb) {
-    for (int yy = std::max(0, y); yy < std::min(h, y + fh); ++yy)
-      for (int xx = std::max(0, x); xx < std::min(w, x + fw); ++xx) px[size_t(yy) * size_t(w) + size_t(xx)] = rgb;
-  }
-  void Frame(int x, int y, int fw, int fh, uint32_t rgb) {
-    Fill(x, y, fw, 1, rgb);
-    Fill(x, y + fh - 1, fw, 1, rgb);
-    Fill(x, y, 1, fh, rgb);
-    Fill(x + fw - 1, y, 1, fh, rgb);
-  }
-  void Blend(int x, int y, uint32_t rgb, int cover) {
-    if (x < 0 || y < 0 || x >= w || y >= h || cover <= 0) return;
-    uint32_t& d = px[size_t(y) * size_t(w) + size_t(x)];
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-      const int a = int(d >> shift & 0xFF), b = int(rgb >> shift & 0xFF);
-      out |= uint32_t(a + (b - a) * std::min(cover, 64) / 64) << shift;
-    }
-    d = out;
-  }
-};
+using own_window::Canvas;
 
 std::vector<uint32_t> Codes(const std::string& s) {
   std::vector<uint32_t> codes;
@@ -115,30 +93,6 @@ std::vector<uint32_t> Codes(const std::string& s) {
   return codes;
 }
 
-// Draws the characters from x on the baseline, clipped to [x, right); the
-// pen's end.
-int DrawCodes(Canvas& c, HFONT font, const std::vector<uint32_t>& codes, int x, int baseline, int right) {
-  std::vector<uint8_t> bits;
-  for (uint32_t code : codes) {
-    GlyphMetrics gm;
-    const uint32_t size = GetGlyphOutline(font, code, kGlyphGray8, &gm, 0, nullptr);
-    if (size == kGlyphError) continue;
-    if (size > 0) {
-      bits.assign(size, 0);
-      if (GetGlyphOutline(font, code, kGlyphGray8, &gm, size, bits.data()) != kGlyphError) {
-        const uint32_t stride = GlyphStride(gm.blackBoxX);
-        for (uint32_t row = 0; row < gm.blackBoxY; ++row)
-          for (uint32_t col = 0; col < gm.blackBoxX; ++col) {
-            const int px = x + gm.originX + int(col);
-            if (px < right) c.Blend(px, baseline - gm.originY + int(row), kTextRgb, bits[row * stride + col]);
-          }
-      }
-    }
-    x += gm.cellIncX;
-  }
-  return x;
-}
-
 SDL_Rect EditRect() { return SDL_Rect{kMargin, kMargin, kDialogW - 2 * kMargin, kEditH}; }
 SDL_Rect ButtonRect(int i) {  // 0 OK, 1 Cancel
   const int x = kDialogW - kMargin - (2 - i) * kButtonW - (1 - i) * kButtonGap;
@@ -147,33 +101,16 @@ SDL_Rect ButtonRect(int i) {  // 0 OK, 1 Cancel
 
 void Draw(const PlatDialog& d, HFONT font, int ascent) {
   Canvas c;
+  c.Reset(kDialogW, kDialogH, kPaneRgb);
   const SDL_Rect e = EditRect();
   c.Fill(e.x, e.y, e.w, e.h, kEditRgb);
   c.Frame(e.x, e.y, e.w, e.h, kEdgeRgb);
   const int baseline = e.y + (e.h - kTextH) / 2 + ascent;
-  const int pen = DrawCodes(c, font, Codes(d.text), e.x + 6, baseline, e.x + e.w - 4);
+  const int pen = own_window::DrawCodes(c, font, Codes(d.text), e.x + 6, baseline, kTextRgb, e.x + e.w - 4);
   if (pen < e.x + e.w - 4) c.Fill(pen + 1, e.y + 5, 1, e.h - 10, kTextRgb);  // the caret
-  static const std::vector<uint32_t> kLabels[2] = {{'O', 'K'}, {'C', 'a', 'n', 'c', 'e', 'l'}};
-  for (int i = 0; i < 2; ++i) {
-    const SDL_Rect r = ButtonRect(i);
-    c.Fill(r.x, r.y, r.w, r.h, kButtonRgb);
-    c.Frame(r.x, r.y, r.w, r.h, kButtonEdgeRgb);
-    int w = 0;
-    for (uint32_t code : kLabels[i]) {
-      GlyphMetrics gm;
-      if (GetGlyphOutline(font, code, kGlyphGray8, &gm, 0, nullptr) != kGlyphError) w += gm.cellIncX;
-    }
-    DrawCodes(c, font, kLabels[i], r.x + (r.w - w) / 2, r.y + (r.h - kTextH) / 2 + ascent, r.x + r.w);
-  }
-  SDL_Surface* dst = SDL_GetWindowSurface(d.window);
-  if (!dst) return;
-  SDL_Surface* src =
-      SDL_CreateRGBSurfaceWithFormatFrom(c.px.data(), c.w, c.h, 32, c.w * 4, SDL_PIXELFORMAT_RGB888);
-  if (src) {
-    SDL_BlitSurface(src, nullptr, dst, nullptr);
-    SDL_FreeSurface(src);
-  }
-  SDL_UpdateWindowSurface(d.window);
+  for (int i = 0; i < 2; ++i)
+    own_window::DrawButton(c, font, ButtonRect(i), own_window::ButtonLabel(i), kTextH, ascent, kButtonEdgeRgb, false);
+  own_window::Present(c, d.window);
 }
 
 void ApplyTextInput(bool open) {
@@ -189,26 +126,11 @@ void ApplyTextInput(bool open) {
 
 // -1 when no dialog can be shown here.
 intptr_t RunOnDisplay(PlatDialog& d) {
-  const bool initHere = !SDL_WasInit(SDL_INIT_VIDEO);
-  if (initHere && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
-  struct VideoRef {
-    bool own;
-    ~VideoRef() {
-      if (own) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-  } videoRef{initHere};
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || SDL_strcmp(driver, "dummy") == 0 || (SDL_strcmp(driver, "offscreen") == 0 && !ShownHook()))
-    return -1;
-  FontParams fp;
-  fp.height = kTextH;
-  fp.faceName = "IPAGothic";
-  HFONT font = CreateFont(fp);
+  own_window::VideoRef video;
+  if (!video.Ok() || !own_window::Showable(static_cast<bool>(ShownHook()))) return -1;
   TextMetric tm;
-  if (!font || !GetTextMetrics(font, &tm)) {
-    if (font) DeleteFont(font);
-    return -1;
-  }
+  HFONT font = own_window::CreateWindowFont(&tm);
+  if (!font) return -1;
   if (SDL_Window* parent = SdlMainWindow()) {
     int px, py, pw, ph;
     SDL_GetWindowPosition(parent, &px, &py);

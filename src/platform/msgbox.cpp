@@ -13,6 +13,7 @@
 #include "platform/cp932.h"
 #include "platform/glyph_outline.h"
 #include "platform/hostfs.h"
+#include "platform/own_window.h"
 #include "platform/sdl_window_handle.h"
 #include "platform/window_impl.h"
 
@@ -36,11 +37,10 @@ void LogBox(const char* text, const char* caption) {
 // ---- our own box: a small window of its own, its text drawn with the
 // program's glyph path, so that Japanese shows whatever fonts X has.
 
-constexpr int kBoxTextHeight = 16;
 constexpr int kBoxMargin = 24;
 constexpr int kButtonW = 88, kButtonH = 26, kButtonGap = 10, kStripH = 46;
 constexpr uint32_t kTextRgb = 0x000000, kPaneRgb = 0xFFFFFF, kStripRgb = 0xF0F0F0;
-constexpr uint32_t kButtonRgb = 0xE1E1E1, kButtonEdgeRgb = 0xADADAD, kFocusRgb = 0x0078D7;
+constexpr uint32_t kButtonEdgeRgb = 0xADADAD, kFocusRgb = 0x0078D7;
 constexpr int kIconSize = 32, kIconGap = 14;
 
 std::function<void(SDL_Window*)>& BoxShownHook() {
@@ -48,31 +48,7 @@ std::function<void(SDL_Window*)>& BoxShownHook() {
   return hook;
 }
 
-struct Canvas {
-  int w = 0, h = 0;
-  std::vector<uint32_t> px;  // 0x00RRGGBB
-  void Fill(int x, int y, int fw, int fh, uint32_t rgb) {
-    for (int yy = std::max(0, y); yy < std::min(h, y + fh); ++yy)
-      for (int xx = std::max(0, x); xx < std::min(w, x + fw); ++xx) px[size_t(yy) * size_t(w) + size_t(xx)] = rgb;
-  }
-  void Frame(int x, int y, int fw, int fh, uint32_t rgb) {
-    Fill(x, y, fw, 1, rgb);
-    Fill(x, y + fh - 1, fw, 1, rgb);
-    Fill(x, y, 1, fh, rgb);
-    Fill(x + fw - 1, y, 1, fh, rgb);
-  }
-  // Coverage 0..64 of the text colour over what is there.
-  void Blend(int x, int y, uint32_t rgb, int cover) {
-    if (x < 0 || y < 0 || x >= w || y >= h || cover <= 0) return;
-    uint32_t& d = px[size_t(y) * size_t(w) + size_t(x)];
-    uint32_t out = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-      const int a = int(d >> shift & 0xFF), b = int(rgb >> shift & 0xFF);
-      out |= uint32_t(a + (b - a) * std::min(cover, 64) / 64) << shift;
-    }
-    d = out;
-  }
-};
+using own_window::Canvas;
 
 // The text's cp932 characters, line by line (CR LF, LF or CR end a line).
 std::vector<std::vector<uint32_t>> SplitLines(const char* text) {
@@ -89,34 +65,6 @@ std::vector<std::vector<uint32_t>> SplitLines(const char* text) {
     }
   }
   return lines;
-}
-
-int LineWidth(HFONT font, const std::vector<uint32_t>& line) {
-  int w = 0;
-  for (uint32_t code : line) {
-    GlyphMetrics gm;
-    if (GetGlyphOutline(font, code, kGlyphGray8, &gm, 0, nullptr) != kGlyphError) w += gm.cellIncX;
-  }
-  return w;
-}
-
-void DrawLine(Canvas& c, HFONT font, const std::vector<uint32_t>& line, int x, int baseline, uint32_t rgb) {
-  std::vector<uint8_t> bits;
-  for (uint32_t code : line) {
-    GlyphMetrics gm;
-    const uint32_t size = GetGlyphOutline(font, code, kGlyphGray8, &gm, 0, nullptr);
-    if (size == kGlyphError) continue;
-    if (size > 0) {
-      bits.assign(size, 0);
-      if (GetGlyphOutline(font, code, kGlyphGray8, &gm, size, bits.data()) != kGlyphError) {
-        const uint32_t stride = GlyphStride(gm.blackBoxX);
-        for (uint32_t row = 0; row < gm.blackBoxY; ++row)
-          for (uint32_t col = 0; col < gm.blackBoxX; ++col)
-            c.Blend(x + gm.originX + int(col), baseline - gm.originY + int(row), rgb, bits[row * stride + col]);
-      }
-    }
-    x += gm.cellIncX;
-  }
 }
 
 struct OwnBox {
@@ -139,12 +87,12 @@ struct OwnBox {
   }
   void Layout() {
     int textW = 0;
-    for (const auto& line : lines) textW = std::max(textW, LineWidth(font, line));
+    for (const auto& line : lines) textW = std::max(textW, own_window::CodesWidth(font, line));
     const int buttonsW = Count() * kButtonW + (Count() - 1) * kButtonGap;
     canvas.w = std::clamp(std::max(textW + TextLeft() - kBoxMargin, buttonsW) + 2 * kBoxMargin, 240, 1000);
     const int textH = std::max(int(lines.size()) * lineH, icon == kIconQuestion ? kIconSize : 0);
     canvas.h = std::min(2 * kBoxMargin + textH + kStripH, 700);
-    canvas.px.assign(size_t(canvas.w) * size_t(canvas.h), kPaneRgb);
+    canvas.Reset(canvas.w, canvas.h, kPaneRgb);
   }
   void Draw() {
     Canvas& c = canvas;
@@ -153,18 +101,12 @@ struct OwnBox {
     if (icon == kIconQuestion) DrawQuestionMark(kBoxMargin, kBoxMargin);
     int y = kBoxMargin;
     for (const auto& line : lines) {
-      DrawLine(c, font, line, TextLeft(), y + ascent, kTextRgb);
+      own_window::DrawCodes(c, font, line, TextLeft(), y + ascent, kTextRgb);
       y += lineH;
     }
-    static const std::vector<uint32_t> kLabels[2] = {{'O', 'K'}, {'C', 'a', 'n', 'c', 'e', 'l'}};
-    for (int i = 0; i < Count(); ++i) {
-      const SDL_Rect r = ButtonRect(i);
-      c.Fill(r.x, r.y, r.w, r.h, kButtonRgb);
-      c.Frame(r.x, r.y, r.w, r.h, i == focus ? kFocusRgb : kButtonEdgeRgb);
-      if (i == focus) c.Frame(r.x + 1, r.y + 1, r.w - 2, r.h - 2, kFocusRgb);
-      const int lw = LineWidth(font, kLabels[i]);
-      DrawLine(c, font, kLabels[i], r.x + (r.w - lw) / 2, r.y + (r.h - lineH) / 2 + ascent, kTextRgb);
-    }
+    for (int i = 0; i < Count(); ++i)
+      own_window::DrawButton(c, font, ButtonRect(i), own_window::ButtonLabel(i), lineH, ascent,
+                             i == focus ? kFocusRgb : kButtonEdgeRgb, i == focus);
   }
   // A blue disc with a white "?" in its middle.
   void DrawQuestionMark(int x0, int y0) {
@@ -176,20 +118,10 @@ struct OwnBox {
         canvas.Blend(x, y, kFocusRgb, int(std::clamp(inside, 0.0, 1.0) * 64));
       }
     static const std::vector<uint32_t> kMark = {'?'};
-    const int w = LineWidth(font, kMark);
-    DrawLine(canvas, font, kMark, int(cx) - w / 2, int(cy) - lineH / 2 + ascent + 2, 0xFFFFFF);
+    const int w = own_window::CodesWidth(font, kMark);
+    own_window::DrawCodes(canvas, font, kMark, int(cx) - w / 2, int(cy) - lineH / 2 + ascent + 2, 0xFFFFFF);
   }
-  void Present(SDL_Window* window) {
-    SDL_Surface* dst = SDL_GetWindowSurface(window);
-    if (!dst) return;
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(canvas.px.data(), canvas.w, canvas.h, 32, canvas.w * 4,
-                                                          SDL_PIXELFORMAT_RGB888);
-    if (src) {
-      SDL_BlitSurface(src, nullptr, dst, nullptr);
-      SDL_FreeSurface(src);
-    }
-    SDL_UpdateWindowSurface(window);
-  }
+  void Present(SDL_Window* window) { own_window::Present(canvas, window); }
 };
 
 // Shows the box and waits for an answer. 0 when it cannot be shown. A
@@ -197,30 +129,15 @@ struct OwnBox {
 // button) and is passed on, so the program then ends as it would without a
 // box.
 int ShowOwnBox(const char* text, const char* caption, BoxButtons buttons, BoxIcon icon) {
-  const bool initHere = !SDL_WasInit(SDL_INIT_VIDEO);
-  if (initHere && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
-  struct VideoRef {  // what was started here is stopped here
-    bool own;
-    ~VideoRef() {
-      if (own) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-  } videoRef{initHere};
+  own_window::VideoRef video;  // what was started here is stopped here
   // Nobody could answer a box there (a test may, through the hook).
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || SDL_strcmp(driver, "dummy") == 0 || (SDL_strcmp(driver, "offscreen") == 0 && !BoxShownHook()))
-    return 0;
+  if (!video.Ok() || !own_window::Showable(static_cast<bool>(BoxShownHook()))) return 0;
   OwnBox box;
   box.buttons = buttons;
   box.icon = icon;
-  FontParams fp;
-  fp.height = kBoxTextHeight;
-  fp.faceName = "IPAGothic";
-  box.font = CreateFont(fp);
   TextMetric tm;
-  if (!box.font || !GetTextMetrics(box.font, &tm)) {
-    if (box.font) DeleteFont(box.font);
-    return 0;
-  }
+  box.font = own_window::CreateWindowFont(&tm);
+  if (!box.font) return 0;
   box.ascent = tm.ascent;
   box.lineH = tm.height + 4;
   box.lines = SplitLines(text);

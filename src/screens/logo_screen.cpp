@@ -100,13 +100,22 @@ void SetScreenFadeLevel(uint16_t level) {
   if (g_scrEngine) g_scrEngine->screenFadeLevel = level;
 }
 
-// Logo 4 centred over logo 1 at a level.
+// Logo 4 centred over logo 1 at a level: through its own alpha when it
+// came from a 32-bit picture; a picture without alpha (loaded with alpha 0)
+// is blended whole, or it would never show.
 void DrawCentredOverFirst(int level) {
   CopyToBackBuffer(cdib[1]);
   CDib* top = cdib[4];
-  if (!top || !cdib[CDIB_BACK_BUFFER] || level <= 0) return;
+  CDib* back = cdib[CDIB_BACK_BUFFER];
+  if (!top || !back || level <= 0) return;
   const int w = top->GetWidth(), h = top->GetHeight();
-  BltRectAlphaLevel(cdib[CDIB_BACK_BUFFER], (800 - w) / 2, (600 - h) / 2, top, 0, 0, w, h, level);
+  const int x = (800 - w) / 2, y = (600 - h) / 2;
+  if (top->GetSourceBitDepth() == 32)
+    BltRectAlphaLevel(back, x, y, top, 0, 0, w, h, level);
+  else if (level >= 255)
+    BltRect(back, x, y, top, 0, 0, w, h);
+  else
+    BltStretchBlend(back, x, y, w, h, top, 0, 0, 0, w, h, level);
 }
 
 }  // namespace

@@ -582,12 +582,16 @@ void CSlotPage::ReadSlot(HWND hwnd) {
       DeleteChannel(g_se[2]);
       if (g_app) g_app->loopSeName[0] = 0;
     }
-    NewSlotCopy(kOpening, hwnd, Back());
-    stepStart = ScreenNow();
-    state = 12;
+    EnterFadeToGame(hwnd);
     return;
   }
   BackToPage();
+}
+
+void CSlotPage::EnterFadeToGame(HWND hwnd) {
+  NewSlotCopy(kOpening, hwnd, Back());
+  stepStart = ScreenNow();
+  state = 12;
 }
 
 void CSlotPage::FadeToGame() {

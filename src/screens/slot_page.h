@@ -28,6 +28,9 @@ class CSlotPage {
   static constexpr int kCaptionLastStart = 28;
 
   bool RunFrame(HWND hwnd);
+  // Straight back to the game from the page as it shows (states 12 and 13):
+  // the fade to the stage starts from the back buffer, as after a load.
+  void EnterFadeToGame(HWND hwnd);
 
   // The save file of slot 1..10 on page 0..5 (page * 10 + slot - 1), -1
   // for anything else.

@@ -3,6 +3,7 @@
 // draws it, and what shows through a veil.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -273,6 +274,148 @@ TEST(DemoWindowArt, TheNotebookButtonSwitchedOffLooksOff) {
     EXPECT_LT(off.mean, on.mean * 0.6);
     EXPECT_LT(off.peak, 160) << "the label is greyed";
     EXPECT_GT(on.peak, 230) << "the label is lit";
+  }
+}
+
+// --- notebook map page ------------------------------------------------------------
+
+// Per-pixel alpha over an opaque picture, as BltRectAlpha draws a cell.
+uint32_t Over(uint32_t under, uint32_t cell) {
+  const int a = Alpha(cell);
+  uint32_t out = 0;
+  for (int shift : {0, 8, 16}) {
+    const int u = int(under >> shift & 0xFF), c = int(cell >> shift & 0xFF);
+    out |= uint32_t(u + (c - u) * a / 255) << shift;
+  }
+  return out;
+}
+
+TEST(DemoNotebookArt, ViewButtonsLookOffOnThePageOnInTheirCellsAndTheHoverShowsThrough) {
+  demo::Picture base = DemoPicture("system/note_base03.bmp");
+  demo::Picture parts = DemoPicture("system/note_p03.bmp");
+  ASSERT_TRUE(base.dib && parts.dib);
+  const CDib* b = base.dib.get();
+  const CDib* p = parts.dib.get();
+  // The page: each button's place (marker view 154,83; area view 226,83;
+  // 69x24) holds its switched-off look, set apart from the page around it.
+  for (int x : {154, 226}) {
+    SCOPED_TRACE(testing::Message() << "button at " << x);
+    const SBox look = InkBox(b, x - 2, 81, 73, 28, b->GetPixel(x - 2, 81));
+    EXPECT_LE(look.left, x);
+    EXPECT_GE(look.right, x + 66);
+    EXPECT_LE(look.top, 84);
+    EXPECT_GE(look.bottom, 104);
+  }
+  // The two on cells (69,0) and (138,0) cover the off look whole where the
+  // page draws them: opaque over their middle, a label of their own.
+  for (int cell : {69, 138}) {
+    SCOPED_TRACE(testing::Message() << "on cell " << cell);
+    EXPECT_TRUE(AlphaAtLeast(p, cell + 4, 3, 61, 18, 250));
+    const SBox box = AlphaBox(p, cell, 0, 69, 24);
+    EXPECT_EQ(box.Width(), 69);
+    EXPECT_EQ(box.Height(), 24);
+    const SBox label = InkBox(p, cell + 8, 4, 53, 16, p->GetPixel(cell + 8, 12));
+    EXPECT_GT(label.Width(), 12) << "a label";
+    EXPECT_LT(label.Width(), 45);
+  }
+  // The hover light (0,0) goes over either look: bright at its rim, thin
+  // enough in the middle that the button's label still shows.
+  EXPECT_GE(Alpha(p->GetPixel(1, 12)), 200);
+  EXPECT_GE(Alpha(p->GetPixel(34, 1)), 200);
+  EXPECT_LE(Alpha(p->GetPixel(34, 12)), 100);
+  const uint32_t offLabelGround = b->GetPixel(154 + 4, 83 + 12);
+  int differs = 0;
+  for (int y = 4; y < 20; ++y)
+    for (int x = 10; x < 60; ++x)
+      differs += Over(b->GetPixel(154 + x, 83 + y), p->GetPixel(x, y)) != Over(offLabelGround, p->GetPixel(x, y));
+  EXPECT_GT(differs, 10) << "the off label is lost under the hover light";
+}
+
+TEST(DemoNotebookArt, MarkerIconsLieInTheirCellsClearOfTheAreaLabels) {
+  demo::Picture labels = DemoPicture("system/note_map_p.bmp");
+  ASSERT_TRUE(labels.dib);
+  const CDib* d = labels.dib.get();
+  // The plain icon at (180,0) and the hovered one at (196,0), 16x15: each
+  // is drawn in its own cell and nothing else of the sheet is there.
+  const SBox both = AlphaBox(d, 180, 0, d->GetWidth() - 180, 17);
+  EXPECT_LE(both.right, 31);
+  EXPECT_LE(both.bottom, 14);
+  EXPECT_GT(both.left, 0) << "the first area's label cells end where the icons begin";
+  for (int cell : {180, 196}) {
+    SCOPED_TRACE(testing::Message() << "icon at " << cell);
+    const SBox icon = AlphaBox(d, cell, 0, 16, 15);
+    ASSERT_FALSE(icon.Empty());
+    EXPECT_NEAR(icon.CentreX(), 7.5, 1.0);
+    EXPECT_GE(icon.Height(), 12);
+    EXPECT_EQ(Alpha(d->GetPixel(cell + 8, 6)), 255);
+  }
+  EXPECT_NE(d->GetPixel(180 + 8, 6), d->GetPixel(196 + 8, 6)) << "the hovered icon looks lit";
+}
+
+TEST(DemoNotebookArt, EachMarkerHasItsPictureAndItsNameInTwoHalves) {
+  for (int m = 1; m <= 9; ++m) {
+    SCOPED_TRACE(testing::Message() << "marker " << m);
+    char name[64];
+    std::snprintf(name, sizeof name, "system/note_mur%02d.bmp", m);
+    demo::Picture picture = DemoPicture(name);
+    std::snprintf(name, sizeof name, "system/note_mur_m%02d.bmp", m);
+    demo::Picture label = DemoPicture(name);
+    ASSERT_TRUE(picture.dib && label.dib);
+    EXPECT_EQ(picture.dib->GetWidth(), 300);
+    EXPECT_EQ(picture.dib->GetHeight(), 151);
+    EXPECT_EQ(picture.bits, 24);  // copied whole into the picture area
+    EXPECT_EQ(label.dib->GetWidth(), 256);
+    EXPECT_EQ(label.dib->GetHeight(), 48);
+    EXPECT_EQ(label.bits, 32);
+    // The name unfolds from the middle: rows 0..23 upwards, 24..47 down.
+    EXPECT_FALSE(AlphaBox(label.dib.get(), 0, 0, 256, 24).Empty());
+    EXPECT_FALSE(AlphaBox(label.dib.get(), 0, 24, 256, 24).Empty());
+  }
+}
+
+// --- game-over card and overlay band ---------------------------------------------------
+
+TEST(DemoCardArt, TheGameOverCaptionFillsItsCellAndLandsOnBareCard) {
+  demo::Picture base = DemoPicture("system/g_o_base.bmp");
+  demo::Picture font = DemoPicture("system/g_o_font.bmp");
+  ASSERT_TRUE(base.dib && font.dib);
+  EXPECT_EQ(base.dib->GetWidth(), 800);
+  EXPECT_EQ(base.dib->GetHeight(), 600);
+  EXPECT_EQ(base.bits, 24);
+  EXPECT_EQ(font.bits, 32);
+  // The caption cell: 72x26 at the sheet's origin, its ink inside it.
+  ASSERT_GE(font.dib->GetWidth(), 72);
+  ASSERT_GE(font.dib->GetHeight(), 26);
+  const SBox ink = AlphaBox(font.dib.get(), 0, 0, 72, 26);
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_GT(ink.Width(), 24);
+  EXPECT_NEAR(ink.CentreX(), 36, 3);
+  EXPECT_NEAR(ink.CentreY(), 13, 3);
+  // Where it is stamped (688,538) and a margin round it, the card is bare:
+  // every row one colour (the card's gradient runs down), no frame or text.
+  for (int y = 534; y < 568; ++y)
+    for (int x = 684; x < 764; ++x) ASSERT_EQ(base.dib->GetPixel(x, y), base.dib->GetPixel(684, y)) << x << "," << y;
+}
+
+TEST(DemoCardArt, TheBandsPicturesFillTheBandAndMeetAtTheirSeam) {
+  for (const char* path : {"bmp/cloud.bmp", "bmp/noise.bmp"}) {
+    SCOPED_TRACE(path);
+    demo::Picture p = DemoPicture(path);
+    ASSERT_TRUE(p.dib);
+    const CDib* d = p.dib.get();
+    // Rows 75..454 fill the band's 380 rows.
+    EXPECT_GE(d->GetHeight(), 75 + 380);
+    // Wrapped sideways: the last column runs on into the first as any two
+    // neighbouring columns do.
+    const int w = d->GetWidth();
+    auto columnStep = [&](int a, int b) {
+      int n = 0;
+      for (int y = 75; y < 455; ++y) n += d->GetPixel(a, y) != d->GetPixel(b, y);
+      return n;
+    };
+    int most = 0;
+    for (int x = 0; x + 1 < w; ++x) most = std::max(most, columnStep(x, x + 1));
+    EXPECT_LE(columnStep(w - 1, 0), most);
   }
 }
 

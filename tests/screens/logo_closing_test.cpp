@@ -4,6 +4,7 @@
 
 #include "harness/fx_fixture.h"
 #include "screens/logo_screen.h"
+#include "state/timed_step.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ class LogoClosingTest : public fx::FxTest {
     logo_.state = 8;
     logo_.stepStart = static_cast<int32_t>(plat::TimeMs());
   }
-  void WriteOpaque(const std::string& rel, int w, int h, uint32_t rgb) {
+  void WriteOpaque(const std::string& rel, int w, int h, uint32_t rgb, int bits = 32) {
     CDib* d = fx::Solid(w, h, 0xFF000000u | rgb);
-    ASSERT_TRUE(demo::WriteBmp(dir_ + "/" + rel, *d, 32));
+    ASSERT_TRUE(demo::WriteBmp(dir_ + "/" + rel, *d, bits));
     delete d;
     plat::ForgetDirectoryListings();
   }
@@ -83,6 +84,23 @@ TEST_F(LogoClosingTest, FadesTheSecondLogoOutThenTheFourthInAndOutCentred) {
   logo_.RunFrame(nullptr);  // the leave
   EXPECT_EQ(g_app->mode, MODE_TITLE);
   for (int s = 1; s <= 6; ++s) EXPECT_EQ(cdib[s], nullptr) << s;
+}
+
+// A 24-bit picture loads with alpha 0: the fourth logo still fades in and
+// stands whole.
+TEST_F(LogoClosingTest, AFourthLogoWithoutAlphaFadesInWhole) {
+  WriteOpaque("system/logo04.bmp", 200, 100, kFourth, 24);
+  ASSERT_NE(LoadSlot(4, nullptr, "system\\logo04.bmp"), nullptr);
+  ASSERT_EQ(cdib[4]->GetSourceBitDepth(), 24);
+  Run(1000);
+  ASSERT_EQ(logo_.state, 9);
+  Run(500);
+  EXPECT_TRUE(Near(B(400, 300), Blend(kFourth, kFirst, 127))) << std::hex << B(400, 300);
+  EXPECT_EQ(B(299, 300), kFirst);
+  Run(500);
+  EXPECT_EQ(logo_.state, 10);
+  EXPECT_EQ(B(400, 300), kFourth);
+  EXPECT_EQ(B(300, 250), kFourth);
 }
 
 TEST_F(LogoClosingTest, CtrlRunsEachStateInOneFrame) {

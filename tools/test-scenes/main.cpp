@@ -6,11 +6,15 @@
 //
 // Scenes: rain transition points surface blit textwindow blur scroll reel.
 // Without a scene each runs for N ticks (600 unless given), then the next.
+// By name only, the pieces nothing in the game enters: gameover,
+// logo-closing, save-states, band, comments (the logo and save scenes end
+// in the title, the game going on from there).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "devhost/devhost.h"
+#include "diag/reach_scenes.h"
 #include "diag/test_scenes.h"
 #include "state/app.h"
 
@@ -19,6 +23,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr, "usage: test-scenes [<scene>] [--ticks N]\nscenes:");
   for (const STestScene& s : g_testScenes) std::fprintf(stderr, " %s", s.name);
+  for (const STestScene& s : g_reachScenes) std::fprintf(stderr, " %s", s.name);
   std::fprintf(stderr, "\n");
   return 2;
 }
@@ -39,6 +44,7 @@ int main(int argc, char** argv) {
     }
   }
   TestSceneFn only = name ? FindTestScene(name) : nullptr;
+  if (name && !only) only = FindReachScene(name);
   if (name && !only) return Usage();
 
   int scene = 0;
@@ -62,5 +68,6 @@ int main(int argc, char** argv) {
   };
   const int code = devhost::Run(host);
   ResetTestScenes();
+  ResetReachScenes();
   return code;
 }

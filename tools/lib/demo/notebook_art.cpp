@@ -18,6 +18,17 @@ constexpr uint32_t kCover = 0x5A3A28;
 // Widths of the area labels as the map page lays them out.
 constexpr int kAreaWidth[19] = {90, 43, 67, 104, 55, 43, 91, 43, 79, 91, 43, 42, 51, 43, 68, 43, 70, 67, 42};
 const char* const kTabLabels[5] = {"人", "証", "物", "地", "他"};
+// The map page's view buttons: the marker view, the area view.
+const char* const kViewLabels[2] = {"目印", "地区"};
+constexpr uint32_t kMarkerRed = 0xB02828;
+
+// A map pin 16x15 with its tip at the bottom middle of the cell.
+void Pin(CDib* d, int x, uint32_t head, uint32_t rim) {
+  Line(d, x + 8, 8, x + 8, 13, 1.6, Mix(head, 0x000000, 0.4));
+  FillCircle(d, x + 8, 6, 5.5, rim);
+  FillCircle(d, x + 8, 6, 4, head);
+  FillCircle(d, x + 6.5, 4.5, 1.3, 0xFFFFFF, 200);
+}
 
 }  // namespace
 
@@ -43,6 +54,13 @@ Picture NoteBase(const Options& o) {
     Frame(d, 41, 442, 300, 151, 1, kInk, 120);
     Frame(d, 343, 518, 256, 48, 1, kInk, 80);
     DrawText(d, 60, 70, "地図", kInk, 24);
+    // The view buttons as they look switched off; a button switched on is
+    // drawn over its own from the parts sheet.
+    for (int b = 0; b < 2; ++b) {
+      const int x = 154 + 72 * b;
+      FillRoundRect(d, x, 83, 69, 24, 5, Mix(paper, kCover, 0.45));
+      DrawTextCentred(d, x + 34, 87, kViewLabels[b], Mix(paper, kInk, 0.45), 14);
+    }
   } else {
     Line(d, 410, 80, 410, 560, 1, 0xB8A888);
     DrawText(d, 60, 70, "人物", kInk, 24);
@@ -140,8 +158,10 @@ Picture NoteMapLabels(const Options& o) {
       DrawTextCentred(d, w * c + w / 2, 17 * k + 2, std::to_string(k + 1), 0xFFFFFF, 12);
     }
   }
-  FillCircle(d, 188, 7, 6, plain);
-  FillCircle(d, 204, 7, 6, lit);
+  // The marker icon and the one under the cursor, 16x15 at (180, 0) and
+  // (196, 0).
+  Pin(d, 180, Colour(o, "marker", kMarkerRed), 0x501010);
+  Pin(d, 196, Colour(o, "marker_lit", 0xFF6040), 0xFFF0B0);
   return p;
 }
 
@@ -149,10 +169,19 @@ Picture NoteMapParts(const Options& o) {
   Picture p = Clear(256, 46);
   CDib* d = p.dib.get();
   const uint32_t lit = Colour(o, "lit", 0xFFF0B0);
-  for (int i = 0; i < 3; ++i) FillRoundRect(d, 69 * i, 0, 69, 24, 5, i == 0 ? lit : 0x806050, 220);
-  DrawTextCentred(d, 69 + 34, 4, "印", 0xFFFFFF, 14);
-  DrawTextCentred(d, 138 + 34, 4, "地区", 0xFFFFFF, 14);
-  FillGradient(d, 0, 24, 256, 22, Colour(o, "bar", 0x503828), 0x806050, 220, true);
+  // (0, 0): the light laid over a hovered button, on or off, so its own
+  // look shows through; (69, 0) the marker view on, (138, 0) the area view
+  // on, each covering the button's off look on the page.
+  FillRoundRect(d, 0, 0, 69, 24, 5, lit, 70);
+  Frame(d, 1, 1, 67, 22, 2, lit, 230);
+  for (int b = 0; b < 2; ++b) {
+    const int x = 69 + 69 * b;
+    FillRoundRect(d, x, 0, 69, 24, 5, 0x806050);
+    FillRoundRect(d, x + 2, 2, 65, 20, 4, 0x9A6A4A);
+    DrawTextCentred(d, x + 34, 4, kViewLabels[b], 0xFFFFFF, 14, true);
+  }
+  // Light enough for the dark names unfolding over it.
+  FillGradient(d, 0, 24, 256, 22, Colour(o, "bar", 0xD0A868), 0xF0E0C0, 230, true);
   return p;
 }
 

@@ -26,9 +26,12 @@ Picture NoteTextRows(const Options& o);
 // 300xN*151 opaque: a picture cell per entry of labels=.
 Picture NotePictures(const Options& o);
 // Area labels of the map: 19 rows of 17 pixels, per area two states of a
-// plain and a lit cell of the area's width; marker icons at (180, 0).
+// plain and a lit cell of the area's width; the marker icon at (180, 0) and
+// the hovered one at (196, 0), 16x15 map pins.
 Picture NoteMapLabels(const Options& o);
-// 256x46 with alpha: the view buttons and the name bar at (0, 24).
+// 256x46 with alpha: the view buttons' hover light (0, 0), the marker view
+// on (69, 0) and the area view on (138, 0), 69x24 each (the page base has
+// both switched off); the name bar at (0, 24).
 Picture NoteMapParts(const Options& o);
 
 // The message window's notebook button in its sheet, three 64x62 cells
