@@ -276,4 +276,38 @@ TEST(DemoWindowArt, TheNotebookButtonSwitchedOffLooksOff) {
   }
 }
 
+// --- deduction screen ------------------------------------------------------------
+
+// The screen lays the name sheet's cell (132, 20) over the first entry and
+// every entry it will not take: a wash with a rule, never another name.
+TEST(DemoDeductionArt, TheVeilOverEntriesItWillNotTakeHoldsNoName) {
+  const demo::Picture names = DemoPicture("system/note_name01.bmp");
+  ASSERT_TRUE(names.dib);
+  const CDib* d = names.dib.get();
+  auto darkBox = [d](int x, int y) {
+    SBox b;
+    for (int yy = y; yy < y + 20; ++yy)
+      for (int xx = x; xx < x + 132; ++xx) {
+        const uint32_t p = d->GetPixel(xx, yy);
+        const int luma = (int((p >> 16) & 255) * 3 + int((p >> 8) & 255) * 6 + int(p & 255)) / 10;
+        if (Alpha(p) > 60 && luma < 160) {
+          b.left = std::min(b.left, xx);
+          b.right = std::max(b.right, xx);
+          b.top = std::min(b.top, yy);
+          b.bottom = std::max(b.bottom, yy);
+        }
+      }
+    return b;
+  };
+  const SBox veil = darkBox(132, 20);
+  EXPECT_LE(veil.Height(), 2) << "letters in the veil";
+  EXPECT_GT(AlphaBox(d, 132, 20, 132, 20).Width(), 120) << "the veil spans the entry";
+  // Mina's first name (level 1) is still written in every name sheet.
+  for (const char* sheet : {"system/note_name01.bmp", "system/note_name03.bmp", "system/note_name04.bmp"}) {
+    const demo::Picture p = DemoPicture(sheet);
+    ASSERT_TRUE(p.dib) << sheet;
+    EXPECT_GT(AlphaBox(p.dib.get(), 0, 20, 132, 20).Height(), 8) << sheet;
+  }
+}
+
 }  // namespace
