@@ -3,6 +3,7 @@
 // draws it, and what shows through a veil.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -308,6 +309,40 @@ TEST(DemoDeductionArt, TheVeilOverEntriesItWillNotTakeHoldsNoName) {
     ASSERT_TRUE(p.dib) << sheet;
     EXPECT_GT(AlphaBox(p.dib.get(), 0, 20, 132, 20).Height(), 8) << sheet;
   }
+}
+
+// --- previews ------------------------------------------------------------------
+
+// The previews cut each caption at its rectangle: every caption of every
+// preview sheet, drawn alone, keeps its letters inside it, clear of its sides.
+TEST(DemoPreviewArt, EachCaptionFitsTheRectangleItIsCutBy) {
+  std::ifstream in(demo::DefaultDemoDataDir() + "/pictures.txt", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<demo::AssetLine> lines;
+  std::string error;
+  ASSERT_TRUE(demo::ParseAssetList(text.str(), lines, error)) << error;
+  int captions = 0;
+  for (const demo::AssetLine& a : lines) {
+    if (a.maker != "preview_sheet") continue;
+    for (const std::string& piece : a.options.List("pieces")) {
+      demo::Options one = a.options;
+      one.Set("pieces", piece);
+      const demo::Picture p = demo::MakePicture(a.maker, one);
+      ASSERT_TRUE(p.dib) << a.path;
+      int v[4] = {0, 0, 0, 0};
+      ASSERT_EQ(std::sscanf(piece.c_str(), "%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3]), 4) << piece;
+      const CDib* d = p.dib.get();
+      const SBox all = AlphaBox(d, 0, 0, d->GetWidth(), d->GetHeight());
+      ASSERT_FALSE(all.Empty()) << a.path << " " << piece;
+      ++captions;
+      EXPECT_GT(all.left, v[0]) << a.path << " " << piece;
+      EXPECT_LT(all.right, v[0] + v[2] - 1) << a.path << " " << piece;
+      EXPECT_GE(all.top, v[1]) << a.path << " " << piece;
+      EXPECT_LT(all.bottom, v[1] + v[3]) << a.path << " " << piece;
+    }
+  }
+  EXPECT_GT(captions, 0) << "no preview sheet in the list";
 }
 
 }  // namespace
