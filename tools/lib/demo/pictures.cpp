@@ -443,6 +443,77 @@ Picture Sprite(const Options& o) {
   return p;
 }
 
+// Area average of a rectangle of src into the whole of dst at (dx, dy).
+void ScaleInto(CDib* dst, int dx, int dy, int dw, int dh, const CDib* src, int sx, int sy, int sw, int sh) {
+  for (int y = 0; y < dh; ++y) {
+    const int y0 = sy + y * sh / dh, y1 = std::max(y0 + 1, sy + (y + 1) * sh / dh);
+    for (int x = 0; x < dw; ++x) {
+      const int x0 = sx + x * sw / dw, x1 = std::max(x0 + 1, sx + (x + 1) * sw / dw);
+      // Colours weighted by their alpha, so clear pixels darken no edge.
+      uint32_t sum[3] = {0, 0, 0}, alpha = 0, n = 0;
+      for (int j = y0; j < y1; ++j)
+        for (int i = x0; i < x1; ++i) {
+          const uint8_t* px = src->GetPixelPtr(i, j);
+          if (!px) continue;
+          for (int c = 0; c < 3; ++c) sum[c] += uint32_t(px[c]) * px[3];
+          alpha += px[3];
+          ++n;
+        }
+      uint8_t* out = dst->GetPixelPtr(dx + x, dy + y);
+      if (!out || !n || !alpha) continue;
+      // Over what is there already, by the source's mean alpha.
+      const uint32_t a = alpha / n;
+      for (int c = 0; c < 3; ++c) out[c] = uint8_t((out[c] * (255 - a) + (sum[c] / alpha) * a) / 255);
+      out[3] = 255;
+    }
+  }
+}
+
+// A person's photo for the notebook: the standing figure from the chest up
+// over a soft backdrop.
+Picture Portrait(const Options& o) {
+  const int w = int(o.Int("w", 135)), h = int(o.Int("h", 168));
+  Picture p = Opaque(w, h);
+  FillGradient(p.dib.get(), 0, 0, w, h, Colour(o, "top", 0x506080), Colour(o, "bottom", 0xD0C8C0));
+  Options figure = o;
+  figure.Set("top", "40");
+  const Picture body = Sprite(figure);
+  // 240x299 of the figure (head and shoulders) into the photo.
+  ScaleInto(p.dib.get(), 0, 0, w, h, body.dib.get(), 30, 30, 240, 299);
+  Frame(p.dib.get(), 0, 0, w, h, 2, 0xF0E8D0, 200);
+  return p;
+}
+
+// Places seen on the stage, each the lower part of a stage background made
+// small, stacked one under the other: "kind,top,bottom[,seed]|...".
+Picture PlacePhotos(const Options& o) {
+  const int w = int(o.Int("w", 300)), h = int(o.Int("h", 151));
+  const std::vector<std::string> scenes = o.List("scenes");
+  const int n = std::max<int>(1, int(scenes.size()));
+  Picture p = Opaque(w, h * n);
+  for (int i = 0; i < int(scenes.size()); ++i) {
+    std::vector<std::string> f;
+    size_t at = 0;
+    const std::string& sc = scenes[size_t(i)];
+    while (true) {
+      const size_t comma = sc.find(',', at);
+      f.push_back(sc.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+    Options bg;
+    bg.Set("kind", Item(f, 0, "street"));
+    if (f.size() > 1) bg.Set("top", f[1]);
+    if (f.size() > 2) bg.Set("bottom", f[2]);
+    if (f.size() > 3) bg.Set("seed", f[3]);
+    const Picture stage = Background(bg);
+    const int sh = 800 * h / w;
+    ScaleInto(p.dib.get(), 0, h * i, w, h, stage.dib.get(), 0, 600 - sh - 60, 800, sh);
+    Frame(p.dib.get(), 0, h * i, w, h, 2, 0xF0E8D0, 200);
+  }
+  return p;
+}
+
 const std::map<std::string, Maker>& Makers() {
   static const std::map<std::string, Maker> kMakers = {
       {"logo", Logo},
@@ -464,6 +535,8 @@ const std::map<std::string, Maker>& Makers() {
       {"name_cells", NameCells},
       {"background", Background},
       {"sprite", Sprite},
+      {"portrait", Portrait},
+      {"place_photos", PlacePhotos},
       {"choice_veil", ChoiceVeil},
       {"choice_boxes", ChoiceBoxes},
       {"infer_sheet", InferSheet},
