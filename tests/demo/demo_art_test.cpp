@@ -419,4 +419,72 @@ TEST(DemoCardArt, TheBandsPicturesFillTheBandAndMeetAtTheirSeam) {
   }
 }
 
+// --- deduction screen ------------------------------------------------------------
+
+// The screen lays the name sheet's cell (132, 20) over the first entry and
+// every entry it will not take: a wash with a rule, never another name.
+TEST(DemoDeductionArt, TheVeilOverEntriesItWillNotTakeHoldsNoName) {
+  const demo::Picture names = DemoPicture("system/note_name01.bmp");
+  ASSERT_TRUE(names.dib);
+  const CDib* d = names.dib.get();
+  auto darkBox = [d](int x, int y) {
+    SBox b;
+    for (int yy = y; yy < y + 20; ++yy)
+      for (int xx = x; xx < x + 132; ++xx) {
+        const uint32_t p = d->GetPixel(xx, yy);
+        const int luma = (int((p >> 16) & 255) * 3 + int((p >> 8) & 255) * 6 + int(p & 255)) / 10;
+        if (Alpha(p) > 60 && luma < 160) {
+          b.left = std::min(b.left, xx);
+          b.right = std::max(b.right, xx);
+          b.top = std::min(b.top, yy);
+          b.bottom = std::max(b.bottom, yy);
+        }
+      }
+    return b;
+  };
+  const SBox veil = darkBox(132, 20);
+  EXPECT_LE(veil.Height(), 2) << "letters in the veil";
+  EXPECT_GT(AlphaBox(d, 132, 20, 132, 20).Width(), 120) << "the veil spans the entry";
+  // Mina's first name (level 1) is still written in every name sheet.
+  for (const char* sheet : {"system/note_name01.bmp", "system/note_name03.bmp", "system/note_name04.bmp"}) {
+    const demo::Picture p = DemoPicture(sheet);
+    ASSERT_TRUE(p.dib) << sheet;
+    EXPECT_GT(AlphaBox(p.dib.get(), 0, 20, 132, 20).Height(), 8) << sheet;
+  }
+}
+
+// --- previews ------------------------------------------------------------------
+
+// The previews cut each caption at its rectangle: every caption of every
+// preview sheet, drawn alone, keeps its letters inside it, clear of its sides.
+TEST(DemoPreviewArt, EachCaptionFitsTheRectangleItIsCutBy) {
+  std::ifstream in(demo::DefaultDemoDataDir() + "/pictures.txt", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<demo::AssetLine> lines;
+  std::string error;
+  ASSERT_TRUE(demo::ParseAssetList(text.str(), lines, error)) << error;
+  int captions = 0;
+  for (const demo::AssetLine& a : lines) {
+    if (a.maker != "preview_sheet") continue;
+    for (const std::string& piece : a.options.List("pieces")) {
+      demo::Options one = a.options;
+      one.Set("pieces", piece);
+      const demo::Picture p = demo::MakePicture(a.maker, one);
+      ASSERT_TRUE(p.dib) << a.path;
+      int v[4] = {0, 0, 0, 0};
+      ASSERT_EQ(std::sscanf(piece.c_str(), "%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3]), 4) << piece;
+      const CDib* d = p.dib.get();
+      const SBox all = AlphaBox(d, 0, 0, d->GetWidth(), d->GetHeight());
+      ASSERT_FALSE(all.Empty()) << a.path << " " << piece;
+      ++captions;
+      EXPECT_GT(all.left, v[0]) << a.path << " " << piece;
+      EXPECT_LT(all.right, v[0] + v[2] - 1) << a.path << " " << piece;
+      EXPECT_GE(all.top, v[1]) << a.path << " " << piece;
+      EXPECT_LT(all.bottom, v[1] + v[3]) << a.path << " " << piece;
+    }
+  }
+  EXPECT_GT(captions, 0) << "no preview sheet in the list";
+}
+
 }  // namespace

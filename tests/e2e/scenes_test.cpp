@@ -177,6 +177,7 @@ TEST_P(Scene, ParkMotionsLayersAndNotebook) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_scrEngine->personList), 4), std::string("\x02\x01\x03\x04"));
   EXPECT_EQ(g_scrEngine->personPhoto[1], 1);
   EXPECT_EQ(g_scrEngine->personJobRow[3], 3);
+  EXPECT_EQ(g_scrEngine->personNameLevel[1], 1) << "person 1's full-name cell is the deduction's veil";
 
   // The notebook button of the window: the people page, then Mina's page
   // with her profile and photo.
@@ -220,7 +221,7 @@ TEST_P(Scene, MapAndSearch) {
   harness::GameRun run(Game(GetParam()));
   g_app->mode = MODE_IDLE;
   QuickTexts();
-  ASSERT_NO_FATAL_FAILURE(harness::PlayScript("  OP_SET_PERSON 2, 2\n  OP_SET_PERSON 1, 2\n  OP_MAP_MOVE 0, 0\n"));
+  ASSERT_NO_FATAL_FAILURE(harness::PlayScript("  OP_SET_PERSON 2, 2\n  OP_SET_PERSON 1, 1\n  OP_MAP_MOVE 0, 0\n"));
   play::Player p(run);
   ASSERT_TRUE(p.PlayUntilScript("choice.s", 120000)) << p.Stuck();
   const std::vector<std::string> want = {"MAP00_2.s", "MAP00_1.s", "INV0_2.s", "INV0_3.s",
@@ -244,7 +245,7 @@ TEST_P(Scene, ChoiceAndDeductions) {
   g_app->mode = MODE_IDLE;
   QuickTexts();
   ASSERT_NO_FATAL_FAILURE(harness::PlayScript(
-      "  OP_SET_PERSON 2, 2\n  OP_SET_PERSON 1, 2\n  OP_SET_PERSON 3, 1\n  OP_SET_PERSON 4, 1\n"
+      "  OP_SET_PERSON 2, 2\n  OP_SET_PERSON 1, 1\n  OP_SET_PERSON 3, 1\n  OP_SET_PERSON 4, 1\n"
       "  OP_ADD_EVIDENCE 2, 1\n  OP_ADD_EVIDENCE 3, 1\n  OP_ADD_EVIDENCE 1, 1\n  OP_LOAD_SCRIPT \"choice.s\"\n"));
   play::Player p(run);
   bool choiceMusic = false;

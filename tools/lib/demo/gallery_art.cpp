@@ -38,7 +38,7 @@ void Figure(CDib* d, double x, double y, double h, uint32_t c) {
 
 // The scene of one event picture: the row picks the place, the variant
 // moves the light and brings in more people.
-void PaintScene(CDib* d, int row, int variant, bool label) {
+void PaintScene(CDib* d, int row, int variant) {
   const int w = d->GetWidth(), h = d->GetHeight();
   const SPalette& p = kPalettes[row % 6];
   const double u = h / 600.0;
@@ -65,11 +65,6 @@ void PaintScene(CDib* d, int row, int variant, bool label) {
     Figure(d, fx, h * 0.93, 260 * u * (1.0 - 0.08 * k), Mix(0x080808, p.top, 0.2 * k));
   }
   Frame(d, 0, 0, w, h, std::max(1, int(4 * u)), p.light, 120);
-  if (label) {
-    char text[32];
-    std::snprintf(text, sizeof text, "CG %02d-%c", row + 1, 'A' + variant);
-    DrawText(d, 24, h - 48, text, 0xFFFFFF, 24, true);
-  }
 }
 
 // Area average of the whole source into the whole destination.
@@ -111,7 +106,7 @@ Picture EventPicture(const Options& o) {
   const std::string v = o.Str("variant", "a");
   const int variant = std::clamp(v.empty() ? 0 : v[0] - 'a', 0, kCgVariants - 1);
   Picture p = Opaque(w, h);
-  PaintScene(p.dib.get(), row, variant, true);
+  PaintScene(p.dib.get(), row, variant);
   return p;
 }
 
@@ -156,7 +151,7 @@ Picture GalleryThumbnails(const Options& o) {
     for (int v = 0; v < kCgVariants && variant < 0; ++v)
       if (g_cgVariantNames[row][v]) variant = v;
     if (variant < 0) continue;
-    PaintScene(full.get(), row, variant, false);
+    PaintScene(full.get(), row, variant);
     Downscale(d, full.get(), kThumbW * (c % 6), kThumbH * (c / 6), kThumbW, kThumbH);
     char text[16];
     std::snprintf(text, sizeof text, "%02d", row + 1);

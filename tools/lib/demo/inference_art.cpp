@@ -21,13 +21,13 @@ Picture InferSheet(const Options& o) {
   CDib* d = p.dib.get();
   const uint32_t paper = Colour(o, "paper", 0xE8DEC8);
   const uint32_t ink = Colour(o, "ink", 0x302418);
-  FillRoundRect(d, 30, 40, 740, 545, 16, paper, 235);
+  FillRoundRect(d, 30, 40, 740, 545, 16, paper, 255);  // opaque: no sprite shows through the paper
   Frame(d, 40, 50, 720, 525, 2, Mix(paper, ink, 0.5), 200);
   DrawText(d, 60, 66, o.Str("title", "推理"), ink, 24);
   // list area, and for the persons the plate and photo frames
-  FillRect(d, 50, 100, 360, 430, Mix(paper, 0xFFFFFF, 0.4), 235);
+  FillRect(d, 50, 100, 360, 430, Mix(paper, 0xFFFFFF, 0.4), 255);
   if (o.Int("persons", 0)) {
-    FillRect(d, 410, 100, 170, 430, Mix(paper, 0xFFFFFF, 0.4), 235);
+    FillRect(d, 410, 100, 170, 430, Mix(paper, 0xFFFFFF, 0.4), 255);
     Frame(d, 437, 103, 139, 172, 2, Mix(paper, ink, 0.4), 220);
     Frame(d, 613, 111, 166, 38, 1, Mix(paper, ink, 0.4), 220);
   } else {
@@ -38,7 +38,9 @@ Picture InferSheet(const Options& o) {
       DrawTextCentred(d, kX[b] + 18, 544, kMark[b], ink, 16);
     }
   }
-  DrawText(d, 430, 300, o.Str("question", ""), ink, 18);
+  // The question within its light box (the persons' box is narrower).
+  if (o.Int("persons", 0)) DrawText(d, 414, 300, o.Str("question", ""), ink, 16);
+  else DrawText(d, 430, 300, o.Str("question", ""), ink, 18);
   return p;
 }
 

@@ -100,24 +100,100 @@ Picture MapLabels(const Options& o) {
   return p;
 }
 
+namespace {
+
+// One place's photo in its 300x151 cell: the town's roofs behind, the
+// place's own shape in front (no caption: the name bar beside it names it).
+void PlacePhoto(CDib* d, int x, int y, int place, uint32_t sky, uint32_t dusk) {
+  FillGradient(d, x, y, 300, 151, Mix(sky, 0x000000, 0.1 * (place % 4)), dusk);
+  const uint32_t ink = Mix(0x181820, sky, 0.15), lit = 0xF0D890;
+  uint32_t s = uint32_t(place * 7 + 3);
+  for (int k = 0; k < 9; ++k) {
+    s = s * 1103515245u + 12345u;
+    const int w = 20 + int((s >> 8) % 40), h = 20 + int((s >> 16) % 40);
+    FillRect(d, x + k * 34, y + 151 - h, w, h, Mix(ink, sky, 0.35), 255);
+  }
+  const int g = y + 151;  // the ground line
+  switch (place) {
+    case 0:  // the station: a long roof over the platform and a clock
+      FillRect(d, x + 40, g - 70, 220, 70, ink);
+      for (int k = 0; k < 30; ++k) FillRect(d, x + 30 + k, g - 70 - k / 2, 240 - 2 * k, 1, ink);
+      FillCircle(d, x + 150, g - 60, 10, 0xF0E8D0);
+      for (int k = 0; k < 5; ++k) FillRect(d, x + 56 + 42 * k, g - 36, 24, 20, lit, 230);
+      break;
+    case 1:  // the shopping street: shop fronts under striped awnings
+      for (int k = 0; k < 4; ++k) {
+        const int sx = x + 12 + 72 * k;
+        FillRect(d, sx, g - 80, 64, 80, ink);
+        for (int j = 0; j < 4; ++j) FillRect(d, sx + 16 * j, g - 56, 8, 10, j % 2 ? 0xC04040 : 0xF0E8D0);
+        FillRect(d, sx + 10, g - 40, 44, 30, lit, 220);
+      }
+      break;
+    case 2:  // the bookshop: a window full of shelves
+      FillRect(d, x + 70, g - 110, 160, 110, ink);
+      FillRect(d, x + 90, g - 90, 120, 70, lit, 230);
+      for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 14; ++k)
+          FillRect(d, x + 93 + 8 * k, g - 88 + 23 * r, 6, 18, Mix(0x603020, 0x305080, (k * 37 % 10) / 10.0));
+      break;
+    case 3:  // the office: a building with one window lit
+      FillRect(d, x + 90, g - 130, 120, 130, ink);
+      for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 3; ++k)
+          FillRect(d, x + 102 + 36 * k, g - 120 + 30 * r, 24, 18, r == 1 && k == 1 ? lit : Mix(ink, sky, 0.4));
+      break;
+    case 4:  // the clock tower
+      FillRect(d, x + 130, g - 118, 40, 118, ink);
+      for (int k = 0; k < 22; ++k) FillRect(d, x + 130 + k * 20 / 22, g - 118 - k, 40 - 2 * (k * 20 / 22), 1, ink);
+      FillCircle(d, x + 150, g - 95, 14, 0xF0E8D0);
+      Line(d, x + 150, g - 95, x + 150, g - 106, 2, ink);
+      Line(d, x + 150, g - 95, x + 143, g - 99, 2.5, ink);  // stopped at ten
+      break;
+    case 5:  // the church: a spire with a cross
+      FillRect(d, x + 100, g - 80, 100, 80, ink);
+      for (int k = 0; k < 50; ++k) FillRect(d, x + 150 - k * 18 / 50, g - 130 + k, 2 * (k * 18 / 50) + 1, 1, ink);
+      FillRect(d, x + 149, g - 146, 3, 16, ink);
+      FillRect(d, x + 143, g - 140, 15, 3, ink);
+      FillCircle(d, x + 150, g - 55, 12, lit, 230);
+      break;
+    case 6:  // the market: stalls under peaked roofs
+      for (int k = 0; k < 3; ++k) {
+        const int sx = x + 24 + 88 * k;
+        for (int j = 0; j < 16; ++j) FillRect(d, sx + 40 - j * 40 / 16, g - 76 + j, 2 * (j * 40 / 16) + 1, 1, 0xC08040);
+        FillRect(d, sx + 6, g - 60, 68, 60, ink);
+        for (int j = 0; j < 4; ++j) FillCircle(d, sx + 16 + 16 * j, g - 30, 5, j % 2 ? 0xE04030 : 0xF0C040);
+      }
+      break;
+    case 7:  // the harbour: water and a boat
+      FillGradient(d, x, g - 50, 300, 50, 0x304870, 0x182840);
+      FillRect(d, x + 90, g - 62, 120, 16, ink);
+      for (int k = 0; k < 10; ++k) FillRect(d, x + 90 + k, g - 46 - k, 120 - 2 * k, 1, ink);
+      FillRect(d, x + 148, g - 110, 4, 50, ink);
+      for (int k = 0; k < 40; ++k) FillRect(d, x + 152, g - 108 + k, k * 30 / 40, 1, 0xF0E8D0);
+      break;
+    case 8:  // the lighthouse, its light out over the sea
+      FillGradient(d, x, g - 40, 300, 40, 0x304870, 0x182840);
+      for (int k = 0; k < 110; ++k) FillRect(d, x + 150 - 10 - k / 11, g - 150 + 20 + k, 20 + 2 * (k / 11), 1, k / 14 % 2 ? 0xE8E0D0 : 0xB03030);
+      FillRect(d, x + 138, g - 140, 24, 12, lit);
+      break;
+    default:  // the house on the hill
+      FillCircle(d, x + 150, g + 140, 190, Mix(0x305830, sky, 0.2));
+      FillRect(d, x + 120, g - 84, 60, 40, ink);
+      for (int k = 0; k < 22; ++k) FillRect(d, x + 150 - k * 38 / 22, g - 106 + k, 2 * (k * 38 / 22) + 1, 1, ink);
+      FillRect(d, x + 134, g - 72, 14, 14, lit);
+      break;
+  }
+  Frame(d, x, y, 300, 151, 2, 0xF0E8D0, 255);
+}
+
+}  // namespace
+
 Picture MapPhotos(const Options& o) {
   Picture p{std::unique_ptr<CDib>(NewSurface(600, 755, 0, 255)), 32};
   CDib* d = p.dib.get();
-  const std::vector<std::string> names = o.List("names");
   const uint32_t sky = Colour(o, "sky", 0x6088C0);
   const uint32_t dusk = Colour(o, "dusk", 0xF0C090);
-  for (int i = 0; i < 10; ++i) {
-    const int x = 300 * (i % 2), y = 151 * (i / 2);
-    FillGradient(d, x, y, 300, 151, Mix(sky, 0x000000, 0.1 * (i % 4)), dusk);
-    uint32_t s = uint32_t(i * 7 + 3);
-    for (int k = 0; k < 9; ++k) {
-      s = s * 1103515245u + 12345u;
-      const int w = 20 + int((s >> 8) % 40), h = 30 + int((s >> 16) % 70);
-      FillRect(d, x + k * 34, y + 151 - h, w, h, Mix(0x181820, sky, 0.15), 255);
-    }
-    Frame(d, x, y, 300, 151, 2, 0xF0E8D0, 255);
-    DrawTextCentred(d, x + 150, y + 12, PlaceName(names, i), 0xFFFFFF, 20, true);
-  }
+  for (int i = 0; i < 10; ++i) PlacePhoto(d, 300 * (i % 2), 151 * (i / 2), i, sky, dusk);
   return p;
 }
 

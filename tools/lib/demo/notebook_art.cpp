@@ -116,7 +116,10 @@ Picture NoteTextRows(const Options& o) {
     for (int r = 0; r < rows; ++r) {
       // Column 0 is the name as first heard, the last one the full name.
       std::string text = r < int(names.size()) ? names[size_t(r)] : unknown;
-      if (unsure && r > 0 && c == 0 && columns > 1) text += "?";
+      // "=" before a name: the name first heard is already the whole one.
+      const bool sure = !text.empty() && text[0] == '=';
+      if (sure) text.erase(0, 1);
+      if (unsure && !sure && r > 0 && c == 0 && columns > 1) text += "?";
       DrawText(d, w * c + static_cast<int>(o.Int("indent", 4)), h * r + (h - size) / 2, text,
                Mix(ink, 0x806040, c == 0 ? 0.3 : 0.0), size);
     }
@@ -125,6 +128,14 @@ Picture NoteTextRows(const Options& o) {
   if (mark) {
     SetRect(d, 132, 0, 20, 20, 0, 0);
     FillCircle(d, 142, 10, 6, Colour(o, "mark", 0xC03020));
+  }
+  // veil=1: the cell (w, h), which the deduction screen lays over the
+  // entries it will not take, is a paper wash with a rule, not a name (so
+  // person 1 has no full name of its own).
+  if (o.Int("veil", 0) && columns > 1 && rows > 1) {
+    SetRect(d, w, h, w, h, 0, 0);
+    FillRect(d, w, h, w, h, Colour(o, "veil_colour", 0xEDE6D8), 150);
+    FillRect(d, w + 2, h + h / 2, w - 24, 1, Mix(ink, 0x806040, 0.5), 140);
   }
   return p;
 }

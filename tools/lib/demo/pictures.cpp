@@ -340,8 +340,8 @@ Picture Background(const Options& o) {
   if (kind == "street") {
     Skyline(d, 430, Colour(o, "ink", 0x403850), uint32_t(o.Int("seed", 3)));
     FillGradient(d, 0, 430, 800, 170, 0x505060, 0x303038);
-    // The road's marks above the message window, not behind its text.
-    for (int x = 0; x < 800; x += 120) FillRect(d, x + 30, 455, 60, 5, 0xE8E0C0, 200);
+    // The road's marks above the name plate and the window, not behind their text.
+    for (int x = 0; x < 800; x += 120) FillRect(d, x + 30, 436, 60, 4, 0xE8E0C0, 200);
   } else if (kind == "room") {
     FillGradient(d, 0, 380, 800, 220, 0x806050, 0x503830);
     FillRect(d, 520, 80, 200, 220, 0xB0D0F0, 255);
@@ -374,22 +374,64 @@ Picture Sprite(const Options& o) {
     d = figure.get();
   }
   uint32_t hair = Colour(o, "hair", 0x302020), skin = Colour(o, "skin", 0xF4D8C0), cloth = Colour(o, "cloth", 0x4060A0);
+  const std::string style = o.Str("hair_style", "short");
+  const uint32_t shade = Mix(cloth, 0x000000, 0.35), light = Mix(cloth, 0xFFFFFF, 0.25);
+  if (style == "long") FillRoundRect(d, 76, 96, 148, 190, 40, hair);  // hair down the back
   FillRoundRect(d, 70, 200, 160, 360, 50, cloth);     // body
-  FillRoundRect(d, 40, 220, 40, 220, 20, cloth);      // arms
-  FillRoundRect(d, 220, 220, 40, 220, 20, cloth);
+  FillRoundRect(d, 92, 210, 116, 350, 40, light);     // the front lit a little
+  // Arms in shadow, the hands clear of the window's rim.
+  FillRoundRect(d, 40, 220, 40, 190, 20, shade);
+  FillRoundRect(d, 220, 220, 40, 190, 20, shade);
+  FillCircle(d, 60, 404, 16, skin);
+  FillCircle(d, 240, 404, 16, skin);
+  FillRect(d, 70, 420, 160, 10, shade);               // belt
   FillRect(d, 130, 170, 40, 40, skin);                // neck
+  // The collar: a V on the chest, with a tie for a suit.
+  Line(d, 112, 206, 150, 262, 5, Mix(cloth, 0xFFFFFF, 0.6));
+  Line(d, 188, 206, 150, 262, 5, Mix(cloth, 0xFFFFFF, 0.6));
+  if (o.Has("tie")) {
+    uint32_t tie = Colour(o, "tie", 0x802020);
+    FillRect(d, 144, 220, 12, 10, tie);
+    for (int k = 0; k < 70; ++k) FillRect(d, 150 - (3 + k / 10), 230 + k, 2 * (3 + k / 10), 1, tie);
+  }
   FillCircle(d, 150, 120, 72, hair);                  // hair behind
   FillCircle(d, 150, 132, 60, skin);                  // face
-  FillRoundRect(d, 86, 60, 128, 44, 20, hair);        // fringe
+  FillCircle(d, 90, 138, 10, skin);                   // ears
+  FillCircle(d, 210, 138, 10, skin);
+  if (style == "grey") {
+    // Thin on top, the sides kept.
+    FillRoundRect(d, 86, 74, 128, 30, 14, hair);
+    FillCircle(d, 150, 118, 50, skin);
+  } else {
+    FillRoundRect(d, 86, 60, 128, 44, 20, hair);      // fringe
+  }
+  if (style == "spiky")
+    for (int k = 0; k < 6; ++k) Line(d, 94 + k * 22, 84, 80 + k * 24, 50, 16 - k, hair);
+  Line(d, 116, 122, 138, 120, 2.5, Mix(hair, 0x000000, 0.3));  // brows
+  Line(d, 162, 120, 184, 122, 2.5, Mix(hair, 0x000000, 0.3));
   FillCircle(d, 128, 138, 6, 0x202028);               // eyes
   FillCircle(d, 172, 138, 6, 0x202028);
-  Line(d, 138, 168, 162, 168, 2, 0xB06060);           // mouth
+  FillCircle(d, 130, 136, 2, 0xFFFFFF);
+  FillCircle(d, 174, 136, 2, 0xFFFFFF);
+  if (o.Int("glasses", 0)) {
+    Ring(d, 128, 138, 14, 2, 0x303038, 255);
+    Ring(d, 172, 138, 14, 2, 0x303038, 255);
+    Line(d, 142, 138, 158, 138, 2, 0x303038);
+  }
+  Line(d, 150, 146, 147, 158, 2, Mix(skin, 0x000000, 0.25));  // nose
+  if (o.Int("smile", 0)) {
+    for (int k = -12; k <= 12; ++k) FillCircle(d, 150 + k, 172 - k * k / 24.0, 1.4, 0xB06060);
+    FillCircle(d, 112, 158, 9, 0xF0A0A0, 110);       // cheeks
+    FillCircle(d, 188, 158, 9, 0xF0A0A0, 110);
+  } else {
+    Line(d, 138, 170, 162, 170, 2, 0xB06060);         // mouth
+  }
   if (o.Int("turned", 0)) {
     // Seen from the side: the fringe swept over and one eye hidden.
     FillRoundRect(d, 150, 60, 80, 60, 20, hair);
     FillCircle(d, 128, 138, 7, skin);
+    FillCircle(d, 128, 138, 15, skin);
   }
-  if (o.Has("label")) DrawTextCentred(d, 150, 400, o.Str("label"), 0xFFFFFF, 22, true);
   if (figure) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
@@ -397,6 +439,77 @@ Picture Sprite(const Options& o) {
         uint8_t* t = p.dib->GetPixelPtr(x, y + top);
         if (s && t) std::copy(s, s + 4, t);
       }
+  }
+  return p;
+}
+
+// Area average of a rectangle of src into the whole of dst at (dx, dy).
+void ScaleInto(CDib* dst, int dx, int dy, int dw, int dh, const CDib* src, int sx, int sy, int sw, int sh) {
+  for (int y = 0; y < dh; ++y) {
+    const int y0 = sy + y * sh / dh, y1 = std::max(y0 + 1, sy + (y + 1) * sh / dh);
+    for (int x = 0; x < dw; ++x) {
+      const int x0 = sx + x * sw / dw, x1 = std::max(x0 + 1, sx + (x + 1) * sw / dw);
+      // Colours weighted by their alpha, so clear pixels darken no edge.
+      uint32_t sum[3] = {0, 0, 0}, alpha = 0, n = 0;
+      for (int j = y0; j < y1; ++j)
+        for (int i = x0; i < x1; ++i) {
+          const uint8_t* px = src->GetPixelPtr(i, j);
+          if (!px) continue;
+          for (int c = 0; c < 3; ++c) sum[c] += uint32_t(px[c]) * px[3];
+          alpha += px[3];
+          ++n;
+        }
+      uint8_t* out = dst->GetPixelPtr(dx + x, dy + y);
+      if (!out || !n || !alpha) continue;
+      // Over what is there already, by the source's mean alpha.
+      const uint32_t a = alpha / n;
+      for (int c = 0; c < 3; ++c) out[c] = uint8_t((out[c] * (255 - a) + (sum[c] / alpha) * a) / 255);
+      out[3] = 255;
+    }
+  }
+}
+
+// A person's photo for the notebook: the standing figure from the chest up
+// over a soft backdrop.
+Picture Portrait(const Options& o) {
+  const int w = int(o.Int("w", 135)), h = int(o.Int("h", 168));
+  Picture p = Opaque(w, h);
+  FillGradient(p.dib.get(), 0, 0, w, h, Colour(o, "top", 0x506080), Colour(o, "bottom", 0xD0C8C0));
+  Options figure = o;
+  figure.Set("top", "40");
+  const Picture body = Sprite(figure);
+  // 240x299 of the figure (head and shoulders) into the photo.
+  ScaleInto(p.dib.get(), 0, 0, w, h, body.dib.get(), 30, 30, 240, 299);
+  Frame(p.dib.get(), 0, 0, w, h, 2, 0xF0E8D0, 200);
+  return p;
+}
+
+// Places seen on the stage, each the lower part of a stage background made
+// small, stacked one under the other: "kind,top,bottom[,seed]|...".
+Picture PlacePhotos(const Options& o) {
+  const int w = int(o.Int("w", 300)), h = int(o.Int("h", 151));
+  const std::vector<std::string> scenes = o.List("scenes");
+  const int n = std::max<int>(1, int(scenes.size()));
+  Picture p = Opaque(w, h * n);
+  for (int i = 0; i < int(scenes.size()); ++i) {
+    std::vector<std::string> f;
+    size_t at = 0;
+    const std::string& sc = scenes[size_t(i)];
+    while (true) {
+      const size_t comma = sc.find(',', at);
+      f.push_back(sc.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+    Options bg;
+    bg.Set("kind", Item(f, 0, "street"));
+    if (f.size() > 1) bg.Set("top", f[1]);
+    if (f.size() > 2) bg.Set("bottom", f[2]);
+    if (f.size() > 3) bg.Set("seed", f[3]);
+    const Picture stage = Background(bg);
+    const int sh = 800 * h / w;
+    ScaleInto(p.dib.get(), 0, h * i, w, h, stage.dib.get(), 0, 600 - sh - 60, 800, sh);
+    Frame(p.dib.get(), 0, h * i, w, h, 2, 0xF0E8D0, 200);
   }
   return p;
 }
@@ -422,6 +535,8 @@ const std::map<std::string, Maker>& Makers() {
       {"name_cells", NameCells},
       {"background", Background},
       {"sprite", Sprite},
+      {"portrait", Portrait},
+      {"place_photos", PlacePhotos},
       {"choice_veil", ChoiceVeil},
       {"choice_boxes", ChoiceBoxes},
       {"infer_sheet", InferSheet},

@@ -9,6 +9,7 @@
 #include "demo/paint.h"
 #include "demo/text.h"
 #include "gfx/dib.h"
+#include "platform/cp932.h"
 
 namespace demo {
 
@@ -28,7 +29,10 @@ Picture PreviewSheet(const Options& o) {
       at = comma + 1;
     }
     const std::string text = at < piece.size() ? piece.substr(at) : "";
-    const int size = std::max(8, std::min(cap, v[3] - 8));
+    int size = std::max(8, std::min(cap, v[3] - 8));
+    // A caption narrower than its text would be cut at its rectangle's sides.
+    const std::string sjis = plat::Utf8ToCp932(text);
+    while (size > 8 && TextWidth(sjis, size) > v[2] - 8) --size;
     DrawTextCentred(p.dib.get(), v[0] + v[2] / 2, v[1] + (v[3] - size) / 2, text, ink, size, false);
   }
   return p;
