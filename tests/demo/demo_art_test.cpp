@@ -236,6 +236,36 @@ TEST(DemoSysMenuArt, TheWindowsButtonsDoNotShowBehindTheEntries) {
   EXPECT_LT(Alpha(base.dib->GetPixel(300, 300)), 128);
 }
 
+// --- notebook -------------------------------------------------------------------
+
+TEST(DemoNotebookArt, EveryPanelOfAPageStandsOnThePaper) {
+  // The panels the notebook draws over its base: the people page's photo
+  // and text, the map page's area picture and area name.
+  struct SPanel {
+    const char* base;
+    int x, y, w, h;
+  };
+  static const SPanel kPanels[] = {
+      {"system/note_base00.bmp", 439, 105, 135, 168},
+      {"system/note_base00.bmp", 432, 295, 355, 230},
+      {"system/note_base03.bmp", 41, 442, 300, 151},
+      {"system/note_base03.bmp", 343, 518, 256, 48},
+  };
+  for (const SPanel& panel : kPanels) {
+    SCOPED_TRACE(std::string(panel.base) + " " + std::to_string(panel.x) + "," + std::to_string(panel.y));
+    demo::Picture base = DemoPicture(panel.base);
+    ASSERT_TRUE(base.dib);
+    // Inside its frame line, light paper only: no dark cover, no border.
+    int dark = 0;
+    for (int y = panel.y + 1; y < panel.y + panel.h - 1; ++y)
+      for (int x = panel.x + 1; x < panel.x + panel.w - 1; ++x) {
+        const uint32_t p = base.dib->GetPixel(x, y);
+        if (Alpha(p) < 255 || ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3 < 150) ++dark;
+      }
+    EXPECT_EQ(dark, 0);
+  }
+}
+
 // --- message window -------------------------------------------------------------
 
 // Mean brightness of a cell's pixels weighted by their alpha, and its

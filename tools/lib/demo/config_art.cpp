@@ -94,7 +94,7 @@ Picture ConfigBase(const Options& o) {
   RowLabel(d, 40, 333, Item(labels, 5, "オート速度"), ink);
   for (int top : {171, 204, 295, 328}) Groove(d, 131, top, ink);
   Groove(d, 434, 328, ink);
-  RowLabel(d, 340, 333, Item(labels, 6, "窓の濃さ"), ink);
+  RowLabel(d, 340, 333, Item(labels, 6, "窓の透明度"), ink);
 
   RowLabel(d, 40, 349, Item(labels, 7, "スキップ"), ink);
   Choice(d, 169, 344, Item(labels, 8, "既読のみ"), ink);
