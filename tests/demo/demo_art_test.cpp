@@ -266,8 +266,6 @@ TEST(DemoNotebookArt, EveryPanelOfAPageStandsOnThePaper) {
   }
 }
 
-// --- message window -------------------------------------------------------------
-
 // Mean brightness of a cell's pixels weighted by their alpha, and its
 // brightest pixel, 0..255.
 struct SLight {
@@ -288,6 +286,27 @@ SLight LightOf(const CDib* d, int x0, int y0, int w, int h) {
   l.mean = sum / (w * h);
   return l;
 }
+
+TEST(DemoNotebookArt, AnAreasNameReadsOnItsBar) {
+  // The map page writes the hovered area's name (row 0 of its sheet) over
+  // the name bar (0,24) 256x22 of the parts sheet, both at (343,518).
+  demo::Picture parts = DemoPicture("system/note_p03.bmp");
+  ASSERT_TRUE(parts.dib);
+  const SLight bar = LightOf(parts.dib.get(), 0, 24, 256, 22);
+  for (const char* sheet : {"system/note_map_m05.bmp", "system/note_map_m07.bmp", "system/note_map_m10.bmp"}) {
+    SCOPED_TRACE(sheet);
+    demo::Picture names = DemoPicture(sheet);
+    ASSERT_TRUE(names.dib);
+    const SBox ink = AlphaBox(names.dib.get(), 0, 0, 256, 22);
+    ASSERT_FALSE(ink.Empty());
+    // Dark ink on a light bar: the bar (alpha-weighted) well above the ink.
+    const SLight glyphs = LightOf(names.dib.get(), ink.left, ink.top, ink.Width(), ink.Height());
+    EXPECT_GT(bar.mean, 150);
+    EXPECT_LT(glyphs.peak, 110);
+  }
+}
+
+// --- message window -------------------------------------------------------------
 
 TEST(DemoWindowArt, TheNotebookButtonSwitchedOffLooksOff) {
   std::vector<std::unique_ptr<CDib>> sheets;

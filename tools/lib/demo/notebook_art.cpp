@@ -137,11 +137,15 @@ Picture NoteMapLabels(const Options& o) {
   Picture p = Clear(4 * 104, 19 * 17);
   CDib* d = p.dib.get();
   const uint32_t plain = Colour(o, "plain", 0x506070), lit = Colour(o, "lit", 0xD06030);
+  // The areas' names as the map page labels them (the demo's places).
+  std::vector<std::string> names = o.List("names");
+  if (names.empty()) names = {"", "", "", "", "公園", "", "駅前通り", "", "", "時計塔"};
   for (int k = 0; k < 19; ++k) {
     const int w = kAreaWidth[k];
     for (int c = 0; c < 4 && (k > 0 || w * (c + 1) <= 180); ++c) {
       FillRoundRect(d, w * c, 17 * k, w, 17, 4, c % 2 ? lit : plain, c < 2 ? 200 : 255);
-      DrawTextCentred(d, w * c + w / 2, 17 * k + 2, std::to_string(k + 1), 0xFFFFFF, 12);
+      const std::string name = k < int(names.size()) && !names[size_t(k)].empty() ? names[size_t(k)] : std::to_string(k + 1);
+      DrawTextCentred(d, w * c + w / 2, 17 * k + 2, name, 0xFFFFFF, 12);
     }
   }
   FillCircle(d, 188, 7, 6, plain);
@@ -156,7 +160,8 @@ Picture NoteMapParts(const Options& o) {
   for (int i = 0; i < 3; ++i) FillRoundRect(d, 69 * i, 0, 69, 24, 5, i == 0 ? lit : 0x806050, 220);
   DrawTextCentred(d, 69 + 34, 4, "印", 0xFFFFFF, 14);
   DrawTextCentred(d, 138 + 34, 4, "地区", 0xFFFFFF, 14);
-  FillGradient(d, 0, 24, 256, 22, Colour(o, "bar", 0x503828), 0x806050, 220, true);
+  // The bar the area's name is written on in ink: a light tint of the paper.
+  FillGradient(d, 0, 24, 256, 22, Colour(o, "bar", 0xE0C890), kPaper, 230, true);
   return p;
 }
 
