@@ -189,6 +189,26 @@ TEST(DemoConfigArt, EachGlowLightsTheFaceItStandsOver) {
   }
 }
 
+TEST(DemoSystemScreenArt, TheGamesDayAndAreaPlatesDoNotShowUnderAHeading) {
+  // The plates stand at (0,0) 215x62 in the game; the settings page's
+  // heading and the system menu's strip are drawn over them.
+  struct SCover {
+    const char* path;
+    int x, y, w, h;
+  };
+  static const SCover kCovers[] = {
+      {"system/config_base.bmp", 0, 0, 800, 70},
+      {"system/sys_m_moji.bmp", 0, 0, 134, 600},
+  };
+  for (const SCover& c : kCovers) {
+    SCOPED_TRACE(c.path);
+    demo::Picture base = DemoPicture(c.path);
+    ASSERT_TRUE(base.dib);
+    // (Glyphs painted on the band leave it a shade under opaque.)
+    EXPECT_TRUE(AlphaAtLeast(base.dib.get(), c.x, c.y, c.w, c.h, 250));
+  }
+}
+
 TEST(DemoConfigArt, TheVoicePageCoversTheMainPage) {
   demo::Picture voiceBase = DemoPicture("system/chara_v_base01.bmp");
   ASSERT_TRUE(voiceBase.dib);
