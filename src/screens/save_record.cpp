@@ -199,10 +199,14 @@ struct SColumnPen {
 
 // One message as vertical columns from the pen, drawn up to `limit` (the
 // whole text when limit is its length; a finished text moves the pen to the
-// next column). Null target: measure only. The columns the text takes.
-int LayVerticalMessage(CScrEngine& e, CDib* target, const char* text, int len, int limit, SColumnPen& pen) {
+// next column, except one waiting at its closing page mark when
+// `holdAtPause`: the game moves on only after that click). Null target:
+// measure only. The columns the text takes.
+int LayVerticalMessage(CScrEngine& e, CDib* target, const char* text, int len, int limit, SColumnPen& pen,
+                       bool holdAtPause = false) {
   int columns = 1;
   bool rubyOpen = false;
+  bool pausedLast = false;
   auto newColumn = [&]() {
     pen.x -= kColumnStep;
     pen.y = 12;
@@ -233,8 +237,10 @@ int LayVerticalMessage(CScrEngine& e, CDib* target, const char* text, int len, i
     }
     if (p + 1 < len && IsPageBreakMark(text + p)) {  // a pause only: the column goes on
       p += 2;
+      pausedLast = true;
       continue;
     }
+    pausedLast = false;
     const bool two = IsLeadByte(text + p);
     if (two && p + 1 >= len) {
       p = len;
@@ -272,13 +278,13 @@ int LayVerticalMessage(CScrEngine& e, CDib* target, const char* text, int len, i
       if (p < len) newColumn();
     }
   }
-  if (p >= len) pen.x -= kColumnStep;
+  if (p >= len && !(holdAtPause && pausedLast)) pen.x -= kColumnStep;
   return columns;
 }
 
 // The vertical page: the backlog's last entries that fill `lineCount`
 // columns, the newest drawn up to `lastLimit`. The pen after the drawing.
-SColumnPen DrawVerticalPage(CScrEngine& e, CDib* target, int lastLimit) {
+SColumnPen DrawVerticalPage(CScrEngine& e, CDib* target, int lastLimit, bool pageWait) {
   SColumnPen pen;
   const int count = g_app->backlogCount;
   const int wanted = e.lineCount;
@@ -293,7 +299,8 @@ SColumnPen DrawVerticalPage(CScrEngine& e, CDib* target, int lastLimit) {
   for (int i = first; i < count; ++i) {
     const char* text = g_app->backlogText[i];
     const int len = TextLength(text, 256);
-    LayVerticalMessage(e, target, text, len, i == count - 1 ? std::min(lastLimit, len) : len, pen);
+    LayVerticalMessage(e, target, text, len, i == count - 1 ? std::min(lastLimit, len) : len, pen,
+                       pageWait && i == count - 1);
   }
   return pen;
 }
@@ -326,7 +333,7 @@ void RebuildVertical(CScrEngine& e, HWND hwnd, bool pageWait) {
     limit = std::min<int>(e.textPos, TextLength(last, 256));
     e.textPos = static_cast<uint8_t>(limit);
   }
-  const SColumnPen pen = DrawVerticalPage(e, g_dibWindowText, limit);
+  const SColumnPen pen = DrawVerticalPage(e, g_dibWindowText, limit, pageWait);
   if (pageWait) {
     e.penX = static_cast<int16_t>(pen.x);
     e.penY = static_cast<int16_t>(pen.y);

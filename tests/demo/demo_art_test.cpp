@@ -190,6 +190,26 @@ TEST(DemoConfigArt, EachGlowLightsTheFaceItStandsOver) {
   }
 }
 
+TEST(DemoSystemScreenArt, TheGamesDayAndAreaPlatesDoNotShowUnderAHeading) {
+  // The plates stand at (0,0) 215x62 in the game; the settings page's
+  // heading and the system menu's strip are drawn over them.
+  struct SCover {
+    const char* path;
+    int x, y, w, h;
+  };
+  static const SCover kCovers[] = {
+      {"system/config_base.bmp", 0, 0, 800, 70},
+      {"system/sys_m_moji.bmp", 0, 0, 134, 600},
+  };
+  for (const SCover& c : kCovers) {
+    SCOPED_TRACE(c.path);
+    demo::Picture base = DemoPicture(c.path);
+    ASSERT_TRUE(base.dib);
+    // (Glyphs painted on the band leave it a shade under opaque.)
+    EXPECT_TRUE(AlphaAtLeast(base.dib.get(), c.x, c.y, c.w, c.h, 250));
+  }
+}
+
 TEST(DemoConfigArt, TheVoicePageCoversTheMainPage) {
   demo::Picture voiceBase = DemoPicture("system/chara_v_base01.bmp");
   ASSERT_TRUE(voiceBase.dib);
@@ -237,7 +257,35 @@ TEST(DemoSysMenuArt, TheWindowsButtonsDoNotShowBehindTheEntries) {
   EXPECT_LT(Alpha(base.dib->GetPixel(300, 300)), 128);
 }
 
-// --- message window -------------------------------------------------------------
+// --- notebook -------------------------------------------------------------------
+
+TEST(DemoNotebookArt, EveryPanelOfAPageStandsOnThePaper) {
+  // The panels the notebook draws over its base: the people page's photo
+  // and text, the map page's area picture and area name.
+  struct SPanel {
+    const char* base;
+    int x, y, w, h;
+  };
+  static const SPanel kPanels[] = {
+      {"system/note_base00.bmp", 439, 105, 135, 168},
+      {"system/note_base00.bmp", 432, 295, 355, 230},
+      {"system/note_base03.bmp", 41, 442, 300, 151},
+      {"system/note_base03.bmp", 343, 518, 256, 48},
+  };
+  for (const SPanel& panel : kPanels) {
+    SCOPED_TRACE(std::string(panel.base) + " " + std::to_string(panel.x) + "," + std::to_string(panel.y));
+    demo::Picture base = DemoPicture(panel.base);
+    ASSERT_TRUE(base.dib);
+    // Inside its frame line, light paper only: no dark cover, no border.
+    int dark = 0;
+    for (int y = panel.y + 1; y < panel.y + panel.h - 1; ++y)
+      for (int x = panel.x + 1; x < panel.x + panel.w - 1; ++x) {
+        const uint32_t p = base.dib->GetPixel(x, y);
+        if (Alpha(p) < 255 || ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3 < 150) ++dark;
+      }
+    EXPECT_EQ(dark, 0);
+  }
+}
 
 // Mean brightness of a cell's pixels weighted by their alpha, and its
 // brightest pixel, 0..255.
@@ -259,6 +307,27 @@ SLight LightOf(const CDib* d, int x0, int y0, int w, int h) {
   l.mean = sum / (w * h);
   return l;
 }
+
+TEST(DemoNotebookArt, AnAreasNameReadsOnItsBar) {
+  // The map page writes the hovered area's name (row 0 of its sheet) over
+  // the name bar (0,24) 256x22 of the parts sheet, both at (343,518).
+  demo::Picture parts = DemoPicture("system/note_p03.bmp");
+  ASSERT_TRUE(parts.dib);
+  const SLight bar = LightOf(parts.dib.get(), 0, 24, 256, 22);
+  for (const char* sheet : {"system/note_map_m05.bmp", "system/note_map_m07.bmp", "system/note_map_m10.bmp"}) {
+    SCOPED_TRACE(sheet);
+    demo::Picture names = DemoPicture(sheet);
+    ASSERT_TRUE(names.dib);
+    const SBox ink = AlphaBox(names.dib.get(), 0, 0, 256, 22);
+    ASSERT_FALSE(ink.Empty());
+    // Dark ink on a light bar: the bar (alpha-weighted) well above the ink.
+    const SLight glyphs = LightOf(names.dib.get(), ink.left, ink.top, ink.Width(), ink.Height());
+    EXPECT_GT(bar.mean, 150);
+    EXPECT_LT(glyphs.peak, 110);
+  }
+}
+
+// --- message window -------------------------------------------------------------
 
 TEST(DemoWindowArt, TheNotebookButtonSwitchedOffLooksOff) {
   std::vector<std::unique_ptr<CDib>> sheets;

@@ -95,6 +95,8 @@ TEST_P(SaveLoad, LoadsBackOntoTheSameScreen) {
   run.MoveTo(5, 5);
   run.RunFor(400);
   const uint8_t step = g_scrEngine->step, style = g_scrEngine->windowStyle;
+  // The vertical style draws its click-wait icon at the pen.
+  const int penX = g_scrEngine->penX, penY = g_scrEngine->penY;
   const std::string script = g_app->scriptName;
   const std::vector<uint64_t> before = Looks(run, c.compare);
   run.SaveFrames(std::string("saveload-") + c.name + "-saved");
@@ -110,6 +112,10 @@ TEST_P(SaveLoad, LoadsBackOntoTheSameScreen) {
   run.MoveTo(5, 5);
   run.RunFor(600);
   EXPECT_EQ(g_scrEngine->windowStyle, style);
+  if (style == 1) {
+    EXPECT_EQ(g_scrEngine->penX, penX);
+    EXPECT_EQ(g_scrEngine->penY, penY);
+  }
   EXPECT_STRCASEEQ(g_app->scriptName, script.c_str());
   const std::vector<uint64_t> after = Looks(run, c.compare);
   for (size_t i = 0; i < before.size(); ++i)
@@ -126,6 +132,12 @@ const Case kCases[] = {
     {"Style0", "", [] { return TextAt(3); }, [] { return TextAt(5); }, kWindowed, MODE_MESSAGE},
     {"Style10", "", [] { return TextAt(5); }, [] { return TextAt(6); }, kWindowed, MODE_MESSAGE},
     {"Style1", "", [] { return TextAt(7); }, [] { return TextAt(11); }, {{0, 0, 400, 600}}, MODE_MESSAGE},
+    // Waiting at the page mark that closes a vertical text: the icon stays
+    // under the last column (the veil comes back at its own alpha, not at
+    // the window level, so the picture is not compared).
+    {"Style1PageWait", "",
+     [] { return g_app->mode == MODE_PAGE_WAIT && g_scrEngine->windowStyle == 1 && g_scrEngine->readIndex == 6; },
+     [] { return TextAt(11); }, {}, MODE_PAGE_WAIT},
     {"Map", "  OP_SET_PERSON 2, 2\n  OP_MAP_MOVE 0, 0\n",
      [] { return g_app->mode == MODE_MAP_MOVE && g_scrEngine->step == 2; }, [] { return TextAt(52); },
      {{0, 0, 700, 600}}, MODE_MAP_MOVE},

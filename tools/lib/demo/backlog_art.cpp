@@ -27,6 +27,7 @@ struct SArrowPlace {
 };
 // The speaker-name plate of a row, relative to the row's top.
 constexpr int kNamePlateX = 4, kNamePlateTop = 6, kNamePlateW = 136, kNamePlateH = 32;
+constexpr int kNameTailW = 320;
 
 constexpr SArrowPlace kArrows[4] = {{772, 400, -1, true}, {772, 451, -1, false}, {772, 494, 1, false}, {772, 546, 1, true}};
 
@@ -42,9 +43,18 @@ Picture BacklogBase(const Options& o) {
   // Each row's speaker name stands on a plate of its own, so that nothing
   // of the game screen (the day and area plates, a place's name in the
   // picture) shows through under it. Names are centred on x 68 from y 10.
+  // The plate runs on as a band that fades into the veil, so a row without
+  // a speaker (narration) reads as the row's heading, not a missing name.
+  const uint32_t plate = Mix(veil, 0x000000, 0.3);
   for (int k = 0; k < 4; ++k) {
-    SetRect(d, kNamePlateX, 150 * k + kNamePlateTop, kNamePlateW, kNamePlateH, Mix(veil, 0x000000, 0.3), 255);
-    FillRect(d, kNamePlateX + 6, 150 * k + kNamePlateTop + kNamePlateH - 2, kNamePlateW - 12, 1, accent, 150);
+    const int top = 150 * k + kNamePlateTop;
+    SetRect(d, kNamePlateX, top, kNamePlateW, kNamePlateH, plate, 255);
+    FillRect(d, kNamePlateX + 6, top + kNamePlateH - 2, kNamePlateW - 6, 1, accent, 150);
+    for (int x = kNamePlateX + kNamePlateW; x < kNamePlateX + kNamePlateW + kNameTailW; ++x) {
+      const double t = double(x - kNamePlateX - kNamePlateW + 1) / kNameTailW;
+      SetRect(d, x, top, 1, kNamePlateH, Mix(plate, veil, t), alpha + int((255 - alpha) * (1 - t)));
+      FillRect(d, x, top + kNamePlateH - 2, 1, 1, accent, int(150 * (1 - t)));
+    }
   }
   // Thin rules between the rows and a darker strip for the buttons.
   for (int k = 1; k < 4; ++k) FillSoftBar(d, 20, 150 * k - 2, 680, 4, accent, 90);

@@ -81,6 +81,8 @@ Picture ConfigBase(const Options& o) {
   const uint32_t ink = Colour(o, "ink", 0xE0E0F0);
   const uint32_t body = Colour(o, "button", 0x283060);
   SetRect(d, 0, 0, 800, 600, panel, int(o.Int("alpha", 225)));
+  // The heading's band is opaque: the game's day and area plates stand there.
+  SetRect(d, 0, 0, 800, 70, panel, 255);
   FillRect(d, 0, 70, 800, 2, ink, 120);
 
   // Left column: volumes, then the text settings. Rows stand on their
@@ -94,7 +96,7 @@ Picture ConfigBase(const Options& o) {
   RowLabel(d, 40, 333, Item(labels, 5, "オート速度"), ink);
   for (int top : {171, 204, 295, 328}) Groove(d, 131, top, ink);
   Groove(d, 434, 328, ink);
-  RowLabel(d, 340, 333, Item(labels, 6, "窓の濃さ"), ink);
+  RowLabel(d, 340, 333, Item(labels, 6, "窓の透明度"), ink);
 
   RowLabel(d, 40, 349, Item(labels, 7, "スキップ"), ink);
   Choice(d, 169, 344, Item(labels, 8, "既読のみ"), ink);

@@ -15,6 +15,7 @@ namespace {
 constexpr uint32_t kPaper = 0xF0E6D0;
 constexpr uint32_t kInk = 0x303030;
 constexpr uint32_t kCover = 0x5A3A28;
+constexpr int kPaperLeft = 38, kPaperTop = 58, kPaperRight = 790, kPaperBottom = 596;
 // Widths of the area labels as the map page lays them out.
 constexpr int kAreaWidth[19] = {90, 43, 67, 104, 55, 43, 91, 43, 79, 91, 43, 42, 51, 43, 68, 43, 70, 67, 42};
 const char* const kTabLabels[5] = {"人", "証", "物", "地", "他"};
@@ -37,8 +38,11 @@ Picture NoteBase(const Options& o) {
   CDib* d = p.dib.get();
   const uint32_t paper = Colour(o, "paper", kPaper);
   FillRect(d, 0, 0, 800, 600, 0x000000, 90);
-  FillRoundRect(d, 30, 20, 765, 570, 16, Colour(o, "cover", kCover));
-  FillRect(d, 42, 60, 741, 520, paper);
+  // The paper reaches every panel the notebook draws on it: the area
+  // picture at (41,442) 300x151 and the people page's text at (432,295)
+  // 355x230.
+  FillRoundRect(d, 28, 18, 770, 581, 16, Colour(o, "cover", kCover));
+  FillRect(d, kPaperLeft, kPaperTop, kPaperRight - kPaperLeft, kPaperBottom - kPaperTop, paper);
   for (int i = 0; i < 5; ++i) {
     FillRoundRect(d, 5, 62 + 100 * i, 30, 85, 6, Mix(paper, kCover, 0.35));
     DrawTextCentred(d, 20, 94 + 100 * i, kTabLabels[i], kInk, 16);
@@ -47,8 +51,8 @@ Picture NoteBase(const Options& o) {
   DrawTextCentred(d, 761, 33, "CLOSE", 0xFFFFFF, 14);
   if (o.Int("page", 0) == 3) {
     // A plain map of streets and the coast.
-    FillRect(d, 42, 120, 741, 310, 0xD8E4D0);
-    FillRect(d, 600, 120, 183, 310, 0xA8C8E0);
+    FillRect(d, kPaperLeft, 120, kPaperRight - kPaperLeft, 310, 0xD8E4D0);
+    FillRect(d, 600, 120, kPaperRight - 600, 310, 0xA8C8E0);
     for (int k = 0; k < 8; ++k) Line(d, 60 + 90 * k, 130, 120 + 80 * k, 420, 3, 0xB0A890);
     Line(d, 60, 280, 760, 300, 4, 0xB0A890);
     Frame(d, 41, 442, 300, 151, 1, kInk, 120);
@@ -162,11 +166,15 @@ Picture NoteMapLabels(const Options& o) {
   Picture p = Clear(4 * 104, 19 * 17);
   CDib* d = p.dib.get();
   const uint32_t plain = Colour(o, "plain", 0x506070), lit = Colour(o, "lit", 0xD06030);
+  // The areas' names as the map page labels them (the demo's places).
+  std::vector<std::string> names = o.List("names");
+  if (names.empty()) names = {"", "", "", "", "公園", "", "駅前通り", "", "", "時計塔"};
   for (int k = 0; k < 19; ++k) {
     const int w = kAreaWidth[k];
     for (int c = 0; c < 4 && (k > 0 || w * (c + 1) <= 180); ++c) {
       FillRoundRect(d, w * c, 17 * k, w, 17, 4, c % 2 ? lit : plain, c < 2 ? 200 : 255);
-      DrawTextCentred(d, w * c + w / 2, 17 * k + 2, std::to_string(k + 1), 0xFFFFFF, 12);
+      const std::string name = k < int(names.size()) && !names[size_t(k)].empty() ? names[size_t(k)] : std::to_string(k + 1);
+      DrawTextCentred(d, w * c + w / 2, 17 * k + 2, name, 0xFFFFFF, 12);
     }
   }
   // The marker icon and the one under the cursor, 16x15 at (180, 0) and

@@ -71,7 +71,8 @@ Picture SysMenuStrip(const Options& o) {
   CDib* d = p.dib.get();
   const uint32_t band = Colour(o, "colour", 0x182048);
   const uint32_t accent = Colour(o, "accent", 0xE8E0FF);
-  FillGradient(d, 0, 0, 134, 600, band, Mix(band, 0x000000, 0.4), 210);
+  // Opaque: the day and area plates of the game would show through its top.
+  FillGradient(d, 0, 0, 134, 600, band, Mix(band, 0x000000, 0.4), 255);
   Line(d, 128, 20, 128, 580, 1.5, accent, 200);
   DrawTextVertical(d, 52, 60, o.Str("text", "システムメニュー"), accent, 28);
   return p;
