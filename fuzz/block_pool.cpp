@@ -1,9 +1,9 @@
-// Large blocks recycled for the targets that run the game. The sanitizer's
-// allocator maps every block above 128 KiB afresh and unmaps it when it
-// leaves the quarantine, so each picture the game loads (a surface, its
-// file, its decoded member) costs a page fault a page: most of the time of
-// an input went to the kernel. Here operator new keeps freed large blocks
-// and hands one out again for a request of the same size.
+// Large blocks recycled for the fuzz targets. The sanitizer's allocator
+// maps every block above 128 KiB afresh and unmaps it when it leaves the
+// quarantine, so each picture the game loads (a surface, its file, its
+// decoded member) and each decoded member costs a page fault a page: most
+// of the time of an input went to the kernel. Here operator new keeps freed
+// large blocks and hands one out again for a request of the same size.
 //
 // What the sanitizer still sees: a kept block is poisoned, so a use after
 // its delete is reported (as a use after poison); a block is handed out
