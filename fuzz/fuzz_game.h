@@ -9,8 +9,10 @@ namespace fuzz {
 
 // Makes it all on the first call; the host path of the game directory.
 const std::string& SetUpGame();
-// Between inputs: no screen open, the engine back to its first state, the
-// message boxes forgotten.
+// Between inputs: no screen open, the screen surfaces at their size, the
+// input and the message boxes forgotten. The engine keeps what the last
+// input's script left, as it does from one script of a game to the next:
+// a finding may need the inputs run before it.
 void ResetGame();
 // One frame of the App with the input the tick number and seed pick: clicks,
 // right clicks, the wheel, the arrows, space and page keys.

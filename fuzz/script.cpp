@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.step = 0;
   uint32_t seed = 0;
   for (size_t i = 0; i < size && i < 64; ++i) seed = seed * 31 + data[i];
-  for (int t = 0; t < kTicks; ++t) fuzz::TickWithInput(t, seed);
+  // Once the script hands the game back to the title, it has no more to run.
+  for (int t = 0; t < kTicks && g_app->mode != MODE_TITLE; ++t) fuzz::TickWithInput(t, seed);
   // What the save screen would write from here.
   if (e.scriptBase && e.resumePos) {
     g_app->prevMode = g_app->mode;

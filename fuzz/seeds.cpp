@@ -13,6 +13,7 @@
 #include "assets/pack_decode.h"
 #include "demo/bmp_file.h"
 #include "fuzz_game.h"
+#include "save_layout.h"
 #include "gfx/dib.h"
 #include "oggenc/oggenc.h"
 #include "packdat/encode.h"
@@ -152,9 +153,7 @@ void SaveSeeds(const std::string& plain) {
       if (t % 100 == 99 && g_scrEngine->resumePos) {
         g_app->prevMode = g_app->mode;
         FillSaveRecord();
-        Bytes rec(reinterpret_cast<const uint8_t*>(&g_saveRecord),
-                  reinterpret_cast<const uint8_t*>(&g_saveRecord) + sizeof g_saveRecord);
-        Put("save", "r" + std::to_string(n++), rec);
+        Put("save", "r" + std::to_string(n++), fuzz::InputFromRecord(reinterpret_cast<const uint8_t*>(&g_saveRecord)));
       }
     }
   }

@@ -35,7 +35,9 @@ bool CompareHolds(uint8_t op, int32_t a, int32_t b) {
 
 void CScrEngine::RefuseCommand(const char* what, const SScrCommand* command) {
   const char* at = reinterpret_cast<const char*>(command);
-  int op = command ? command->opcode : -1;
+  // A pc run off the script has no opcode to show, only its offset.
+  const bool inside = command && scriptBase && at >= scriptBase && at < scriptBase + scriptLength;
+  int op = inside ? command->opcode : -1;
   long offset = (command && scriptBase) ? static_cast<long>(at - scriptBase) : -1;
   char text[160];
   std::snprintf(text, sizeof text, "%s\n[%8d][%#08lx]", what, op, static_cast<unsigned long>(offset));

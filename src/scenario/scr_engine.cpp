@@ -154,6 +154,15 @@ char* CScrEngine::SetScript(const uint8_t* data, size_t size, bool stored) {
   std::free(scriptBuffer);
   scriptBuffer = scriptBase = pc = resumePos = nullptr;
   scriptLength = 0;
+  // The answers' targets are offsets into the script that listed them: a
+  // menu shown by the next script would jump anywhere.
+  for (int j = 0; j < kChoiceMax; ++j) {
+    std::free(choiceText[j]);
+    choiceText[j] = nullptr;
+    choiceTarget[j] = 0;
+    choiceLength[j] = 0;
+  }
+  choiceCount = 0;
   if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX)) return nullptr;
   scriptBuffer = static_cast<char*>(std::calloc(size + 1, 1));
   if (!scriptBuffer) return nullptr;

@@ -507,6 +507,29 @@ TEST_F(ChoiceTest, AMenuWithoutAnswersLeadsNowhere) {
   EXPECT_EQ(g_app->backlogCount, 0);
 }
 
+// The answers' targets are offsets into the script that listed them: the
+// next script's menu, listed by nothing, must not jump by them (into the
+// shorter script's end, or past it).
+TEST_F(ChoiceTest, TheNextScriptForgetsTheAnswersOfTheLast) {
+  ShowMenu(3);
+  ASSERT_EQ(e().choiceCount, 3);
+  Start(Assemble("  OP_CHOICE 7\n  OP_END\n"));
+  EXPECT_EQ(e().choiceCount, 0);
+  for (const char* t : e().choiceText) EXPECT_EQ(t, nullptr);
+  RunScript();
+  ASSERT_EQ(g_app->mode, MODE_CHOICE);
+  Step();
+  PointAt(1);  // where the old second box stood
+  Advance(30);
+  Step();
+  g_mouseState->leftButton = 1;
+  StepWhileChoice(5);
+  EXPECT_EQ(g_app->mode, MODE_CHOICE);
+  EXPECT_EQ(g_app->backlogCount, 0);
+  EXPECT_GE(PcOffset(), 0);
+  EXPECT_LT(PcOffset(), e().scriptLength);
+}
+
 // Boxes of a larger menu shown before must not answer for a smaller one.
 TEST_F(ChoiceTest, OnlyTheBoxesOnScreenCanBeHovered) {
   ShowMenu(4);

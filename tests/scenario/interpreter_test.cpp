@@ -191,6 +191,23 @@ TEST_F(InterpreterTest, UndefinedOpcodesShowTheBoxOnceAndHold) {
   }
 }
 
+// A pc off either end of the script is refused without reading there: the
+// box names no opcode, only where the pc stood.
+TEST_F(InterpreterTest, APcOffTheScriptIsRefusedWithoutReadingThere) {
+  for (long off : {-3L, 9L, 12L, 4096L}) {
+    Start("OP_NOP_98\nOP_END\n");
+    ASSERT_EQ(e().scriptLength, 8);
+    e().pc = e().scriptBase + off;
+    ASSERT_TRUE(Tick());
+    EXPECT_EQ(g_app->mode, MODE_IDLE) << off;
+    ASSERT_EQ(Boxes().size(), 1u) << off;
+    char want[64];
+    std::snprintf(want, sizeof want, "Script Overrun\n[%8d][%#08lx]", -1, static_cast<unsigned long>(off));
+    EXPECT_EQ(Boxes()[0].text, want);
+    Boxes().clear();
+  }
+}
+
 TEST_F(InterpreterTest, SceneReplayVariants) {
   Start("OP_END");
   RunScript();
