@@ -229,7 +229,8 @@ std::vector<Piece> MakeWindowArt(Look look) {
   if (flat)
     SetRect(lines, 0, 2, kWindowW, 1, kLinesColour, 255);
   else
-    demo::Line(lines, 40, 8, kWindowW - 140, 8, 1, 0xE0D8FF, 180);
+    // Along the top edge, above where the first line's ruby goes.
+    demo::Line(lines, 40, 3, kWindowW - 140, 3, 1, 0xE0D8FF, 180);
   Add(out, "system/window_l.bmp", lines);
   Add(out, "system/window_p.bmp", ButtonSheet(look, kButtonLabels));
   Add(out, "system/win_menu.bmp", Menu(look));
