@@ -1,5 +1,6 @@
 // The program's entry point and its main window's procedure.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "platform/types.h"
@@ -16,6 +17,10 @@ extern const char kWindowTitle[];
 extern const char kQuitQuestion[];
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
+// The frame loop: window messages first, then one App tick. A developer
+// host's hook runs before each tick while it returns true. Returns the quit
+// code.
+int RunMainLoop(HWND window, const std::function<bool(HWND)>& beforeTick = {});
 LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // 1 when every directory on a Windows-form path ("C:\GAME\save") exists or

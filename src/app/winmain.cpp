@@ -308,7 +308,11 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char*, int) {
   const std::string save = plat::GetCurrentDir() + "\\save";
   if (!CreateDirectoryPath(save.c_str()))
     std::fprintf(stderr, "cannot make the save folder; settings and saves will not be written\n");
+  return RunMainLoop(window);
+}
 
+int RunMainLoop(HWND window, const std::function<bool(HWND)>& beforeTick) {
+  bool hosting = static_cast<bool>(beforeTick);
   for (;;) {
     plat::Msg msg;
     if (plat::PeekMessage(msg)) {
@@ -319,6 +323,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, const char*, int) {
       plat::DispatchMessage(msg);
       continue;
     }
+    if (hosting && g_app) hosting = beforeTick(window);
     if (g_app) g_app->Tick();
   }
 }

@@ -30,21 +30,7 @@ int Run(const SHost& host) {
   const std::string save = plat::GetCurrentDir() + "\\save";
   CreateDirectoryPath(save.c_str());
   if (host.start) host.start(window);
-  bool hosting = static_cast<bool>(host.tick);
-  for (;;) {
-    plat::Msg msg;
-    if (plat::PeekMessage(msg)) {
-      if (msg.message == WM_QUIT) {
-        plat::ShutdownVideo();
-        return int(msg.wParam);
-      }
-      plat::DispatchMessage(msg);
-      continue;
-    }
-    if (!g_app) continue;
-    if (hosting) hosting = host.tick(window);
-    if (g_app) g_app->Tick();
-  }
+  return RunMainLoop(window, host.tick);
 }
 
 }  // namespace devhost
